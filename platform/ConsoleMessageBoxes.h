@@ -1,0 +1,46 @@
+// Message boxes on a terminal, for the console front end.
+//
+// A box prints "[caption] text" on one line (the text's CR LF line breaks
+// become plain line breaks, a trailing one is dropped). An OK box returns at
+// once: the console view is meant for unattended runs and never stops on a
+// notice. A Yes/No box asks "(y/n) " when the input is a terminal and waits
+// for y/yes or n/no (end of input means No), keeping the message loop running
+// meanwhile so timers tick as under a windowed box. When the input is not a
+// terminal the answer comes from OVERTA_ANSWER: "yes" answers Yes, anything
+// else or nothing answers No, and the answer is printed after the prompt so
+// that a log shows what was decided. The owner window plays no part here.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "platform/MessageBoxes.h"
+#include "platform/MessageLoop.h"
+
+namespace overta::platform {
+
+class ConsoleMessageBoxes final : public MessageBoxes {
+public:
+    // answerSetting: the value of OVERTA_ANSWER (nullopt when unset).
+    ConsoleMessageBoxes(MessageLoop& loop, std::ostream& out, int inputFd, std::optional<std::string> answerSetting);
+
+    BoxAnswer Show(Window* owner, std::string_view text, std::string_view caption, BoxButtons buttons,
+                   BoxIcon icon) override;
+
+    // The text as the terminal shows it.
+    static std::string DisplayText(std::string_view text);
+
+private:
+    BoxAnswer AskTerminal();
+    // One line from the terminal; nullopt at end of input.
+    std::optional<std::string> ReadLineWhileLoopRuns();
+
+    MessageLoop& loop_;
+    std::ostream& out_;
+    int inputFd_;
+    std::optional<std::string> answerSetting_;
+    std::string pending_;  // bytes read past the end of the last answer line
+};
+
+}  // namespace overta::platform

@@ -1,0 +1,44 @@
+// A system-wide named mutex whose only use is "is another copy running?".
+//
+// The name is bound as an abstract Unix socket ("@NAME"): the binding lives
+// exactly as long as the socket, and the kernel drops it when the process
+// ends for whatever reason, so a crashed copy never leaves a stale lock
+// behind (a lock file would). The socket is close-on-exec, so a child that a
+// tool starts does not keep the name alive after the tool has ended.
+#pragma once
+
+#include <string>
+
+namespace overta::platform {
+
+class NamedMutex {
+public:
+    // Binds the name. AlreadyExisted() tells whether another holder had it.
+    explicit NamedMutex(std::string name);
+    ~NamedMutex();
+
+    NamedMutex(const NamedMutex&) = delete;
+    NamedMutex& operator=(const NamedMutex&) = delete;
+
+    // Another holder (this process or another) had the name first; this
+    // object holds nothing.
+    bool AlreadyExisted() const { return alreadyExisted_; }
+
+    // This object holds the name until it is destroyed.
+    bool Held() const { return fd_ >= 0; }
+
+    // errno of a failure other than "already existed" (0 when none). Like a
+    // failed mutex creation on the desktop system, such a failure does not
+    // count as "another copy is running".
+    int Error() const { return error_; }
+
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    bool alreadyExisted_ = false;
+    int error_ = 0;
+};
+
+}  // namespace overta::platform

@@ -1,0 +1,40 @@
+// The part of a std-only message loop that does not depend on how time
+// passes: Run, RunFor and the window calls over a MessageQueue. A backend
+// says what "now" is and how to be idle until a given time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/MessageLoop.h"
+#include "platform/MessageQueue.h"
+
+namespace overta::platform {
+
+class QueuedMessageLoop : public MessageLoop {
+public:
+    bool Post(Window& window, MessageId message, WParam wParam = 0, LParam lParam = 0) override;
+    void SetTimer(Window& window, TimerId timer, std::uint32_t periodMs) override;
+    bool KillTimer(Window& window, TimerId timer) override;
+    void Quit(int exitCode) override;
+    int Run() override;
+    void RunFor(std::uint32_t periodMs) override;
+    void Invalidate(Window& window) override;
+    void ProcessPendingPaint() override;
+    void Forget(Window& window) override;
+
+protected:
+    // Loop time in milliseconds.
+    virtual std::uint64_t NowMs() const = 0;
+
+    // Nothing is ready: wait until loop time `until` (none: until something
+    // is posted), returning early when something is posted.
+    virtual void Idle(std::optional<std::uint64_t> until) = 0;
+
+    MessageQueue& Queue() { return queue_; }
+
+private:
+    MessageQueue queue_;
+};
+
+}  // namespace overta::platform

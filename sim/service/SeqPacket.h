@@ -1,0 +1,52 @@
+// Thin RAII wrapper around a Unix SOCK_SEQPACKET socket: one send is one
+// message, one receive returns one whole message. A message longer than the
+// receive buffer is refused (reported as an error), never silently cut.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace overta::service {
+
+// The socket ovsim serves by default: $XDG_RUNTIME_DIR/ovsim.sock, else
+// /tmp/ovsim-<uid>.sock.
+std::string DefaultSocketPath();
+
+class SeqPacket {
+public:
+    SeqPacket() = default;
+    explicit SeqPacket(int fd) : fd_(fd) {}
+    ~SeqPacket();
+    SeqPacket(SeqPacket&& other) noexcept;
+    SeqPacket& operator=(SeqPacket&& other) noexcept;
+    SeqPacket(const SeqPacket&) = delete;
+    SeqPacket& operator=(const SeqPacket&) = delete;
+
+    // A connected client socket, or an invalid one when nothing listens there.
+    static SeqPacket Connect(const std::string& path);
+    // A listening socket bound to `path`. A stale socket file left by a dead
+    // server is replaced; one that a live server answers on is not (invalid).
+    static SeqPacket Listen(const std::string& path, std::string* error = nullptr);
+
+    bool Valid() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    void Close();
+    // Stops both directions without closing the descriptor, so that a thread
+    // blocked in Receive wakes up with end of stream.
+    void Shutdown();
+
+    SeqPacket Accept() const;
+    bool Send(std::span<const std::uint8_t> message) const;
+
+    enum class RecvStatus { Message, Closed, Error };
+    // Blocks for one message.
+    RecvStatus Receive(std::vector<std::uint8_t>& message) const;
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace overta::service

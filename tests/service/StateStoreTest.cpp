@@ -1,0 +1,76 @@
+#include "sim/service/StateStore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <unistd.h>
+
+namespace overta::service {
+namespace {
+
+class StateStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ovsim-store-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(StateStoreTest, SaveReplacesAndLoadReadsBack) {
+    StateStore store(dir_ / "state");
+    ASSERT_TRUE(store.Ok()) << store.Error();
+    EXPECT_FALSE(store.Load("ctl").has_value());
+    ASSERT_TRUE(store.Save("ctl", "first"));
+    EXPECT_EQ(store.Load("ctl"), "first");
+    const std::string big(300000, 'x');
+    ASSERT_TRUE(store.Save("ctl", big));
+    EXPECT_EQ(store.Load("ctl"), big);
+    ASSERT_TRUE(store.Save("ctl", "short"));
+    EXPECT_EQ(store.Load("ctl"), "short");
+    // Nothing but the state file is left in the folder.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_ / "state")) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(StateStoreTest, LeftoverTempFilesAreDroppedOnOpen) {
+    std::filesystem::create_directories(dir_);
+    const auto leftover = dir_ / ".ctl.state.json.tmp-4242";
+    std::ofstream(leftover) << "half a sta";
+    std::ofstream(dir_ / "ctl.state.json") << "whole";
+    StateStore store(dir_);
+    ASSERT_TRUE(store.Ok());
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(store.Load("ctl"), "whole");
+}
+
+TEST_F(StateStoreTest, NamesThatAreNoPlainFileNamesAreRefused) {
+    StateStore store(dir_);
+    for (const char* name : {"", "..", ".hidden", "a/b", "../escape", "a b", "x\\y"}) {
+        EXPECT_FALSE(StateStore::ValidName(name)) << name;
+        EXPECT_FALSE(store.Save(name, "data")) << name;
+        EXPECT_FALSE(store.Load(name).has_value()) << name;
+    }
+    for (const char* name : {"ctl", "ctl-6810.b", "A_1"}) EXPECT_TRUE(StateStore::ValidName(name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir_.parent_path() / "escape.state.json"));
+}
+
+TEST_F(StateStoreTest, WriteIntoMissingFolderFailsAndLeavesNothing) {
+    std::string error;
+    EXPECT_FALSE(WriteFileAtomically(dir_ / "missing" / "f", "x", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
+}
+
+TEST_F(StateStoreTest, UnusableFolderIsReported) {
+    std::ofstream(dir_ / "file") << "not a folder";
+    StateStore store(dir_ / "file");
+    EXPECT_FALSE(store.Ok());
+    EXPECT_FALSE(store.Error().empty());
+}
+
+}  // namespace
+}  // namespace overta::service

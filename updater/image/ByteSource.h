@@ -1,0 +1,54 @@
+// ByteSource: where an image reader takes its bytes from — a file or a
+// buffer in memory — with the two moves the readers need: read up to n bytes
+// at the current position, and go to an absolute offset.
+//
+// Reads never go past the end: a short read returns what there was. Going to
+// an offset beyond the end is allowed (later reads return nothing), as with a
+// file; an offset that cannot be represented is refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace overta::image {
+
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Bytes copied into `into` (fewer than its size only at the end).
+    virtual std::size_t Read(std::span<std::uint8_t> into) = 0;
+    virtual bool Seek(std::int64_t offset) = 0;
+};
+
+class SpanSource final : public ByteSource {
+public:
+    explicit SpanSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::size_t Read(std::span<std::uint8_t> into) override;
+    bool Seek(std::int64_t offset) override;
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
+// A file opened for binary reading; closed when the source goes away, so a
+// reader keeps no file open on any exit.
+class FileSource final : public ByteSource {
+public:
+    explicit FileSource(const std::string& path);
+    ~FileSource() override;
+    FileSource(const FileSource&) = delete;
+    FileSource& operator=(const FileSource&) = delete;
+
+    bool IsOpen() const { return file_ != nullptr; }
+    std::size_t Read(std::span<std::uint8_t> into) override;
+    bool Seek(std::int64_t offset) override;
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+}  // namespace overta::image

@@ -1,0 +1,121 @@
+#include "updater/page/UpdatePage.h"
+
+namespace overta::page {
+
+CUpdatePage::CUpdatePage(PageServices services) : services_(std::move(services)) {
+    // Construction touches no device: texts empty, no handle; the start
+    // sequence fills everything in.
+}
+
+CUpdatePage::~CUpdatePage() {
+    services_.bridge.SetRemovalListener({});
+    if (reportRegistration_ != 0) {
+        services_.bridge.UnregisterReportHandler(deviceHandle_, reportRegistration_);
+        reportRegistration_ = 0;
+    }
+    if (deviceHandle_ != nullptr) {
+        services_.bridge.CloseHIDDevice(deviceHandle_);
+        deviceHandle_ = nullptr;
+    }
+    iniReader_.reset();
+    Debug("[oVertaUpdate] Exit.\n");
+    services_.loop.Forget(*this);
+}
+
+void CUpdatePage::OnMessage(platform::MessageId message, platform::WParam wParam, platform::LParam lParam) {
+    switch (message) {
+        case kWmCommand: OnCommand(static_cast<int>(wParam)); break;
+        case kWmDeviceChange: OnDeviceChange(wParam, lParam); break;
+        case WM_DEVICE_REMOVED: OnDeviceRemoved(); break;
+        case WM_UPDATE_FAILED:
+            // The failure handler arrives with the update run.
+            break;
+        case WM_UPDATE_STEP:
+            // The update sequence arrives with the update run.
+            break;
+        default: break;
+    }
+}
+
+void CUpdatePage::OnTimer(platform::TimerId timer) {
+    switch (timer) {
+        case kBannerTimer:
+            // The banner shows the status text; the front end repaints it.
+            services_.loop.Invalidate(*this);
+            break;
+        default:
+            // Wait timers and the device watch arrive with the update run.
+            break;
+    }
+}
+
+void CUpdatePage::OnCommand(int controlId) {
+    switch (controlId) {
+        case kIdcLoadImage:
+            // Image loading arrives with the image files.
+            break;
+        case kIdcGo: PostPageMessage(WM_UPDATE_STEP); break;
+        case kIdcVerify:
+        case kIdcErase:
+            // The flash commands arrive with the update run.
+            break;
+        default: break;
+    }
+}
+
+void CUpdatePage::PostPageMessage(platform::MessageId message) {
+    if (services_.loop.Post(*this, message, 0, 0)) return;
+    services_.loop.Sleep(10);
+    services_.loop.Post(*this, message, 0, 0);  // a second failure stays silent
+}
+
+void CUpdatePage::DoDataExchange() {
+    view_.SetTexts({
+        {kIdcType, info_.typeName},
+        {kIdcModel, info_.modelName},
+        {kIdcVersion, info_.firmwareVersion},
+        {kIdcImageName, imageFileName_},
+        {kIdcFirmwareCrc, info_.firmwareCRC},
+        {kIdcErasePercent, erasePercentText_},
+        {kIdcDownloadPercent, downloadPercentText_},
+        {kIdcLoaderMajor, info_.loaderMajor},
+        {kIdcLoaderMinor, info_.loaderMinor},
+        {kIdcIapSupport, info_.iapSupport},
+        {kIdcImageType, imageTypeText_},
+        {kIdcImageModel, imageModelText_},
+        {kIdcStatus, statusText_},
+        {kIdcLoopCount, loopCountText_},
+        {kIdcImageVersion, imageVersionText_},
+        {kIdcImageCrc, imageCrcText_},
+        {kIdcImageTouch, imageTouchText_},
+        {kIdcImageInterface, imageInterfaceText_},
+        {kIdcTouchSupport, info_.touchSupport},
+        {kIdcInterface, info_.hostInterface},
+        {kIdcParameterCrc, info_.parameterCRC},
+        {kIdcParameterVersion, info_.parameterVersion},
+        {kIdcImageParameterCrc, imageParameterCrcText_},
+        {kIdcImageParameterVersion, imageParameterVersionText_},
+    });
+}
+
+platform::BoxAnswer CUpdatePage::Box(const std::string& text, const char* caption, platform::BoxButtons buttons,
+                                     platform::BoxIcon icon, bool owned) {
+    return services_.boxes.Show(owned ? this : nullptr, text, caption, buttons, icon);
+}
+
+std::string& CUpdatePage::TargetFirmware(int index) {
+    switch (index) {
+        case 1: return settings_.TargetFirmware2;
+        case 2: return settings_.TargetFirmware3;
+        default: return settings_.TargetFirmware1;
+    }
+}
+
+void CUpdatePage::ResetSequenceState() {
+    downloadDone_ = false;
+    SetButton(kIdcLoadImage, settings_.PreLoadImage == 0);
+    SetButton(kIdcGo, !imagePath_.empty());
+    DoDataExchange();
+}
+
+}  // namespace overta::page

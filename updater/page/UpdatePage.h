@@ -1,0 +1,165 @@
+// CUpdatePage: the one page of the update tool and the owner of every piece of
+// a run's state: the open controller and what is known about it, the
+// settings, the loaded image, the update record, the parameter blocks and the
+// progress of an update. Nothing of it outlives the page.
+//
+// The page is a window of the message loop. Its handlers run on the loop's
+// thread, one at a time; page messages are always posted (PostPageMessage),
+// never sent. It never draws: it sets its texts and control states on its
+// PageView, and the front end shows them.
+//
+// Its operations are grouped by what they do, one source file per group:
+//   UpdatePage.cpp               construction, destruction, message map,
+//                                data exchange, posting
+//   PageStart.cpp                the start sequence, page values, title
+//   ControllerIdentification.cpp finding, opening and identifying the
+//                                controller, its removal
+//   TargetSetMatching.cpp        which target set applies to the controller
+//   BarcodeInfo.cpp              the controller's barcode block
+#pragma once
+
+#include "device/HidBridge.h"
+#include "shared/IniReader.h"
+#include "updater/afe/AfeParameterBlock.h"
+#include "updater/afe/AfeSection0Block.h"
+#include "updater/app/UpdateSettings.h"
+#include "updater/page/ControllerInfo.h"
+#include "updater/page/PageServices.h"
+#include "updater/page/PageView.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace overta::page {
+
+class CUpdatePage : public platform::Window {
+public:
+    explicit CUpdatePage(PageServices services);
+    ~CUpdatePage() override;
+
+    CUpdatePage(const CUpdatePage&) = delete;
+    CUpdatePage& operator=(const CUpdatePage&) = delete;
+
+    // --- the window ---
+    void OnMessage(platform::MessageId message, platform::WParam wParam, platform::LParam lParam) override;
+    void OnTimer(platform::TimerId timer) override;
+    // The start sequence; false when the page asked the program to end.
+    bool OnInitDialog();
+
+    // --- page operations used across the tool ---
+    void DoDataExchange();
+    void InitPageValues();
+    void RefreshTitle();
+    void PostPageMessage(platform::MessageId message);
+
+    bool IdentifyController();
+    void ResetControllerInfo();
+    // False after "Check ModelName Fail!" (the program was asked to end).
+    bool MatchTargetSet();
+    void ReadBarcodeInfo();
+    void RestoreBarcodeInfo();
+
+    // The phase flags and buttons after a controller was identified.
+    void ResetSequenceState();
+
+    // --- state, for the front ends and the tests ---
+    const PageView& View() const { return view_; }
+    PageView& View() { return view_; }
+    const ControllerInfo& Info() const { return info_; }
+    const UpdateSettings& Settings() const { return settings_; }
+    UpdateSettings& Settings() { return settings_; }
+    int TargetIndex() const { return targetIndex_; }
+    device::HidHandle DeviceHandle() const { return deviceHandle_; }
+    const device::HidDeviceRecord& DeviceRecord() const { return deviceRecord_; }
+    const std::string& StatusText() const { return statusText_; }
+    const std::string& UpdateLog() const { return updateLog_; }
+    const std::string& ImagePath() const { return imagePath_; }
+    const std::array<std::uint8_t, device::kBarcodeBlockBytes>& BarcodeBuffer() const { return barcodeBuffer_; }
+    const std::string& BarcodeText() const { return barcodeText_; }
+    const AfeParameterBlock& AfeBlock() const { return afeBlock_; }
+    bool Type9Mark() const { return type9Mark_; }
+    bool DownloadDone() const { return downloadDone_; }
+    void SetDownloadDone(bool done) { downloadDone_ = done; }
+
+    // The banner text the page starts with.
+    static constexpr const char* kTitleBase = "oVertaUpdate v2.3.2.7 For ";
+    static constexpr const char* kTitleMaker = "ZK";
+
+private:
+    // Message handlers.
+    void OnCommand(int controlId);
+    void OnDeviceChange(platform::WParam event, platform::LParam handle);
+    void OnDeviceRemoved();
+
+    // Identification steps.
+    bool IdentifyApplication(std::int32_t typeCode);
+    bool IdentifyLoader(std::int32_t typeCode);
+    void IdentifyUnknownMode();
+    // The sum of the edge-difference reference bytes when the controller asks
+    // for its parameter CRC to be corrected by them.
+    bool ReadAfeParameterCrc(std::uint16_t& referenceSum);
+    void RegisterInterfaceNotifications();
+    void UnregisterInterfaceNotifications();
+    void RegisterRemovalNotification();
+    void UnregisterRemovalNotification();
+
+    static int AcceptKnownDevice(void* context, const char* path, const char* text, std::uint32_t number1,
+                                 std::uint32_t number2, std::uint16_t word1, std::uint16_t word2);
+    static int AcceptListedDevice(void* context, const char* path, const char* text, std::uint32_t number1,
+                                  std::uint32_t number2);
+    static void OnTypeReport(void* context, std::uintptr_t reserved, const std::uint8_t* report, std::size_t length);
+    bool AcceptDevice(const char* path, const char* text, std::uint32_t number1, std::uint32_t number2);
+
+    void Debug(const std::string& line) { services_.debug.Write(line); }
+    platform::BoxAnswer Box(const std::string& text, const char* caption, platform::BoxButtons buttons,
+                            platform::BoxIcon icon, bool owned = true);
+    void SetButton(ControlId id, bool enabled) { view_.SetEnabled(id, enabled); }
+    std::string& TargetFirmware(int index);
+
+    PageServices services_;
+    PageView view_;
+
+    // Device connection.
+    device::HidHandle deviceHandle_ = nullptr;
+    device::HidDeviceRecord deviceRecord_{};
+    std::string deviceText_;
+    device::ReportRegistration reportRegistration_ = 0;
+    bool interfaceNotifications_ = false;
+    // Set while the page is registered for the removal of the open handle.
+    bool removalRegistration_ = false;
+    bool type9Mark_ = false;
+
+    ControllerInfo info_;
+    int targetIndex_ = -1;
+
+    UpdateSettings settings_;
+    std::string settingsPath_;
+    std::unique_ptr<CIniReader> iniReader_;
+
+    // Target firmware texts (the loaded image).
+    std::string imagePath_;
+    std::string imageFileName_;
+    std::string imageTypeText_, imageModelText_, imageVersionText_, imageInterfaceText_, imageTouchText_;
+    std::string imageCrcText_, imageParameterCrcText_, imageParameterVersionText_;
+
+    // Run state.
+    std::string updateLog_;
+    std::string statusText_;
+    std::string erasePercentText_;
+    std::string downloadPercentText_;
+    std::string loopCountText_ = "-";
+    bool downloadDone_ = false;
+    int verifyState_ = 0;
+
+    // Parameter blocks.
+    AfeParameterBlock afeBlock_{};
+    AfeSection0Block section0Block_{};
+
+    // Barcode block.
+    std::array<std::uint8_t, device::kBarcodeBlockBytes> barcodeBuffer_{};
+    std::string barcodeText_;
+};
+
+}  // namespace overta::page

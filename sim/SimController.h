@@ -248,6 +248,10 @@ private:
     void Settle();
     void BuildFactoryMemory();
     bool IsAfeFamily() const;
+    bool AfeReady(Operation operation);
+    bool CheckCode(std::uint64_t codeBytes, std::uint16_t crc);
+    void RestoreParametersIfInvalid();
+    void ConsumeStayInLoader();
 
     SimProfile profile_;
     MonotonicClock clock_;
@@ -270,6 +274,7 @@ private:
     bool keyAccepted_ = false;
     std::optional<FirmwareIdentity> running_;
     std::uint8_t modeFlag_ = 0;
+    bool forceLoader_ = false;          // the next boot stays in the loader
 
     // memory
     std::array<std::uint16_t, kParameterWords> parameters_{};

@@ -1,0 +1,287 @@
+// The virtual-time loop: delivery order, timer phase and coalescing, quit,
+// sleeps, failed posts, posts from other threads and nested modal waits.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/ScriptedMessageBoxes.h"
+#include "platform/VirtualTimeMessageLoop.h"
+#include "tests/platform/RecordingWindow.h"
+
+namespace overta::platform {
+namespace {
+
+using test::RecordingWindow;
+using ::testing::ElementsAre;
+
+class VirtualLoopTest : public ::testing::Test {
+protected:
+    VirtualTimeMessageLoop loop;
+    std::vector<std::string> events;
+    RecordingWindow a{loop, "a", events};
+    RecordingWindow b{loop, "b", events};
+};
+
+TEST_F(VirtualLoopTest, TimersOfSeveralPeriodsTickInTimeOrderWithTiesInSettingOrder) {
+    loop.SetTimer(a, 1, 1000);
+    loop.SetTimer(b, 4, 200);
+    loop.SetTimer(a, 3, 3000);
+    b.onTimer = [&](TimerId) {
+        if (loop.ElapsedMs() == 1000) {
+            loop.KillTimer(b, 4);
+        }
+    };
+    a.onTimer = [&](TimerId id) {
+        if (id == 3) {
+            loop.Quit(7);
+        }
+    };
+    EXPECT_EQ(loop.Run(), 7);
+    EXPECT_THAT(events, ElementsAre("200 b tick 4", "400 b tick 4", "600 b tick 4", "800 b tick 4",
+                                    "1000 a tick 1", "1000 b tick 4", "2000 a tick 1", "3000 a tick 1",
+                                    "3000 a tick 3"));
+}
+
+TEST_F(VirtualLoopTest, PostedMessagesComeFirstThenPaintThenTimers) {
+    loop.SetTimer(a, 1, 10);
+    a.onTimer = [&](TimerId) {
+        loop.Invalidate(b);
+        loop.Invalidate(b);  // one paint however often
+        loop.Post(b, 1284);
+        loop.Post(a, 1281, 5, -6);
+        loop.KillTimer(a, 1);
+    };
+    b.onMessage = [&](MessageId) { loop.Quit(0); };
+    EXPECT_EQ(loop.Run(), 0);
+    // The quit follows the messages queued before it; the paint waits behind
+    // the quit, so this Run ends before it is painted.
+    EXPECT_THAT(events, ElementsAre("10 a tick 1", "10 b msg 1284 0 0", "10 a msg 1281 5 -6"));
+    loop.Quit(1);
+    EXPECT_EQ(loop.Run(), 1);
+    EXPECT_EQ(events.back(), "10 a msg 1281 5 -6");  // the quit still outranks the paint
+    loop.ProcessPendingPaint();
+    EXPECT_EQ(events.back(), "10 b paint");
+}
+
+TEST_F(VirtualLoopTest, APaintComesBeforeADueTimer) {
+    loop.SetTimer(b, 1, 10);
+    loop.Sleep(10);
+    loop.Invalidate(a);
+    loop.Post(a, 1);
+    b.onTimer = [&](TimerId) { loop.Quit(0); };
+    loop.Run();
+    EXPECT_THAT(events, ElementsAre("10 a msg 1 0 0", "10 a paint", "10 b tick 1"));
+}
+
+TEST_F(VirtualLoopTest, BusyHandlerCoalescesMissedPeriodsAndKeepsThePhase) {
+    loop.SetTimer(a, 2, 1000);
+    int ticks = 0;
+    a.onTimer = [&](TimerId) {
+        if (++ticks == 1) {
+            loop.Sleep(3500);  // a long synchronous operation
+        } else if (ticks == 3) {
+            loop.Quit(0);
+        }
+    };
+    loop.Run();
+    EXPECT_THAT(events, ElementsAre("1000 a tick 2", "4500 a tick 2", "5000 a tick 2"));
+}
+
+TEST_F(VirtualLoopTest, SettingATimerAgainRearmsItFromNowWithTheNewPeriod) {
+    loop.SetTimer(a, 3, 3000);
+    loop.SetTimer(b, 9, 2500);
+    b.onTimer = [&](TimerId) {
+        loop.KillTimer(b, 9);
+        loop.SetTimer(a, 3, 2000);  // as a re-enumeration does with the watch
+    };
+    int ticks = 0;
+    a.onTimer = [&](TimerId) {
+        if (++ticks == 2) {
+            loop.Quit(0);
+        }
+    };
+    loop.Run();
+    EXPECT_THAT(events, ElementsAre("2500 b tick 9", "4500 a tick 3", "6500 a tick 3"));
+}
+
+TEST_F(VirtualLoopTest, KillTimerReportsWhetherTheTimerExisted) {
+    loop.SetTimer(a, 1, 100);
+    EXPECT_FALSE(loop.KillTimer(b, 1));
+    EXPECT_FALSE(loop.KillTimer(a, 2));
+    EXPECT_TRUE(loop.KillTimer(a, 1));
+    EXPECT_FALSE(loop.KillTimer(a, 1));
+}
+
+TEST_F(VirtualLoopTest, SixtySecondsOfOneSecondTicksRunOnVirtualTime) {
+    loop.SetTimer(a, 1, 1000);
+    int ticks = 0;
+    a.onTimer = [&](TimerId) {
+        if (++ticks == 61) {
+            loop.Quit(0);
+        }
+    };
+    loop.Run();
+    EXPECT_EQ(events.size(), 61u);
+    EXPECT_EQ(events.back(), "61000 a tick 1");
+    EXPECT_EQ(loop.ElapsedMs(), 61000u);
+}
+
+TEST_F(VirtualLoopTest, PostsFromAHandlerAreDeliveredAfterItReturnsInOrder) {
+    a.onMessage = [&](MessageId m) {
+        if (m == 1) {
+            loop.Post(b, 2);
+            loop.Post(a, 3);
+            events.push_back("handler 1 done");
+        } else if (m == 3) {
+            loop.Quit(4);
+        }
+    };
+    loop.Post(a, 1);
+    EXPECT_EQ(loop.Run(), 4);
+    EXPECT_THAT(events, ElementsAre("0 a msg 1 0 0", "handler 1 done", "0 b msg 2 0 0", "0 a msg 3 0 0"));
+}
+
+TEST_F(VirtualLoopTest, QuitBeforeRunEndsTheNextRunAndIsConsumed) {
+    loop.Quit(-3);
+    EXPECT_EQ(loop.Run(), -3);
+    loop.Post(a, 1);
+    a.onMessage = [&](MessageId) { loop.Quit(5); };
+    EXPECT_EQ(loop.Run(), 5);
+}
+
+TEST_F(VirtualLoopTest, SleepAdvancesTimeWithoutDelivering) {
+    loop.SetTimer(a, 1, 100);
+    loop.Post(b, 1);
+    loop.Sleep(1000);
+    EXPECT_EQ(loop.ElapsedMs(), 1000u);
+    EXPECT_EQ(loop.GetClock().TickCount(), 1000u);
+    EXPECT_TRUE(events.empty());
+    loop.Quit(0);
+    loop.Run();
+    // The message was queued first; the ten missed periods are one tick, but
+    // it comes after the quit, so nothing ticks before the Run ends.
+    EXPECT_THAT(events, ElementsAre("1000 b msg 1 0 0"));
+}
+
+TEST_F(VirtualLoopTest, FailedPostsQueueNothingAndAreLoggedWithTheirTime) {
+    loop.FailNextPosts(2);
+    EXPECT_FALSE(loop.Post(a, 1284));
+    loop.Sleep(10);
+    EXPECT_FALSE(loop.Post(a, 1284));
+    EXPECT_TRUE(loop.Post(a, 1281));
+    const auto attempts = loop.PostAttempts();
+    ASSERT_EQ(attempts.size(), 3u);
+    EXPECT_EQ(attempts[0].atMs, 0u);
+    EXPECT_FALSE(attempts[0].accepted);
+    EXPECT_EQ(attempts[1].atMs, 10u);
+    EXPECT_FALSE(attempts[1].accepted);
+    EXPECT_EQ(attempts[2].message, 1281u);
+    EXPECT_TRUE(attempts[2].accepted);
+    loop.Quit(0);
+    loop.Run();
+    EXPECT_THAT(events, ElementsAre("10 a msg 1281 0 0"));
+}
+
+TEST_F(VirtualLoopTest, PostsFromAnotherThreadAllArriveInTheirOrder) {
+    constexpr int kPosts = 500;
+    int received = 0;
+    std::vector<MessageId> order;
+    a.onMessage = [&](MessageId m) {
+        order.push_back(m);
+        if (++received == kPosts) {
+            loop.Quit(0);
+        }
+    };
+    std::thread reader([&] {
+        for (int i = 0; i < kPosts; ++i) {
+            loop.Post(a, static_cast<MessageId>(i));
+        }
+    });
+    EXPECT_EQ(loop.Run(), 0);
+    reader.join();
+    ASSERT_EQ(order.size(), static_cast<std::size_t>(kPosts));
+    for (int i = 0; i < kPosts; ++i) {
+        EXPECT_EQ(order[static_cast<std::size_t>(i)], static_cast<MessageId>(i));
+    }
+}
+
+TEST_F(VirtualLoopTest, AFullQueueRefusesPosts) {
+    for (std::size_t i = 0; i < MessageQueue::kMaxPostedMessages; ++i) {
+        ASSERT_TRUE(loop.Post(a, 1));
+    }
+    EXPECT_FALSE(loop.Post(a, 2));
+    loop.Forget(a);
+    EXPECT_TRUE(loop.Post(a, 3));
+}
+
+TEST_F(VirtualLoopTest, ForgetDropsAWindowsMessagesPaintAndTimers) {
+    loop.SetTimer(a, 1, 100);
+    loop.Post(a, 1);
+    loop.Invalidate(a);
+    loop.SetTimer(b, 2, 300);
+    loop.Post(b, 5);
+    loop.Forget(a);
+    b.onTimer = [&](TimerId) { loop.Quit(0); };
+    loop.Run();
+    EXPECT_THAT(events, ElementsAre("0 b msg 5 0 0", "300 b tick 2"));
+}
+
+TEST_F(VirtualLoopTest, TimersTickUnderAModalBoxAndTheHandlerResumesAfterIt) {
+    ScriptedMessageBoxes boxes(loop);
+    boxes.Script(BoxAnswer::Yes, 3500);
+    loop.SetTimer(b, 4, 1000);
+    a.onMessage = [&](MessageId) {
+        const BoxAnswer answer = boxes.Show(&a, "Do you want to ERASE Firmware !?", "Information!",
+                                            BoxButtons::YesNo, BoxIcon::Warning);
+        events.push_back(std::to_string(loop.ElapsedMs()) + " answer " + (answer == BoxAnswer::Yes ? "yes" : "no"));
+        loop.Quit(0);
+    };
+    loop.Post(a, 1);
+    loop.Run();
+    EXPECT_THAT(events, ElementsAre("0 a msg 1 0 0", "1000 b tick 4", "2000 b tick 4", "3000 b tick 4",
+                                    "3500 answer yes"));
+}
+
+TEST_F(VirtualLoopTest, AQuitUnderAModalBoxClosesItsWaitAndEndsTheOuterRun) {
+    ScriptedMessageBoxes boxes(loop);
+    boxes.Script(BoxAnswer::Ok, 60000);
+    loop.SetTimer(b, 1, 1000);
+    b.onTimer = [&](TimerId) { loop.Quit(9); };
+    a.onMessage = [&](MessageId) {
+        boxes.Show(nullptr, "text", "Error!", BoxButtons::Ok, BoxIcon::Error);
+        events.push_back(std::to_string(loop.ElapsedMs()) + " box closed");
+    };
+    loop.Post(a, 1);
+    EXPECT_EQ(loop.Run(), 9);
+    EXPECT_THAT(events, ElementsAre("0 a msg 1 0 0", "1000 b tick 1", "1000 box closed"));
+}
+
+TEST(VirtualClockTest, LocalTimeRunsOnFromTheStartAcrossDayMonthAndYear) {
+    const struct {
+        LocalTime start;
+        std::uint64_t ms;
+        LocalTime expected;
+    } cases[] = {
+        {{2025, 1, 2, 3, 4, 5, 6}, 0, {2025, 1, 2, 3, 4, 5, 6}},
+        {{2025, 1, 2, 3, 4, 5, 6}, 994, {2025, 1, 2, 3, 4, 6, 0}},
+        {{2025, 1, 2, 3, 4, 5, 6}, 61000, {2025, 1, 2, 3, 5, 6, 6}},
+        {{2024, 2, 28, 23, 59, 59, 999}, 1, {2024, 2, 29, 0, 0, 0, 0}},  // leap year
+        {{2025, 2, 28, 23, 59, 59, 999}, 1, {2025, 3, 1, 0, 0, 0, 0}},
+        {{2025, 12, 31, 23, 0, 0, 0}, 3600000, {2026, 1, 1, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AddMilliseconds(c.start, c.ms), c.expected) << c.ms;
+    }
+}
+
+TEST(VirtualClockTest, TheLoopsClockFollowsVirtualTimeAndTheTickCountWraps) {
+    VirtualTimeMessageLoop loop(LocalTime{2025, 6, 30, 23, 59, 59, 500}, 0xFFFFFF00u);
+    loop.Sleep(600);
+    EXPECT_EQ(loop.GetClock().Now(), (LocalTime{2025, 7, 1, 0, 0, 0, 100}));
+    EXPECT_EQ(loop.GetVirtualClock().TickCount(), 0x00000158u);  // 0xFFFFFF00 + 600, 32 bits
+    EXPECT_EQ(static_cast<std::uint32_t>(loop.GetClock().TickCount() - 0xFFFFFF00u), 600u);
+}
+
+}  // namespace
+}  // namespace overta::platform

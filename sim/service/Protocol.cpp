@@ -5,8 +5,6 @@
 namespace overta::service {
 namespace {
 
-constexpr std::size_t kFaultArgCount = 5;
-
 constexpr std::array kOps{
     //     op                                name                          args data  open   persist
     OpSpec{Op::EnumerateKnownHidDevices,   "EnumerateKnownHidDevices",   0, false, false, Persist::None},
@@ -60,7 +58,7 @@ constexpr std::array kOps{
     OpSpec{Op::ControlUnplug,              "unplug",                     0, true,  false, Persist::Now},
     OpSpec{Op::ControlPlug,                "plug",                       0, true,  false, Persist::Now},
     OpSpec{Op::ControlReset,               "reset",                      0, true,  false, Persist::Now},
-    OpSpec{Op::ControlFault,               "fault",                      kFaultArgCount, true, false, Persist::None},
+    OpSpec{Op::ControlFault,               "fault",                      kFaultArgCount, true, false, Persist::Now},
     OpSpec{Op::ControlShow,                "show",                       1, true,  false, Persist::None},
     OpSpec{Op::ControlRemove,              "remove",                     0, true,  false, Persist::Now},
     OpSpec{Op::ControlRescan,              "rescan",                     0, false, false, Persist::Now},
@@ -251,6 +249,39 @@ std::optional<MessageKind> KindOf(std::span<const std::uint8_t> message) {
         case static_cast<std::uint8_t>(MessageKind::Report): return MessageKind::Report;
         default: return std::nullopt;
     }
+}
+
+std::vector<std::int32_t> FaultArgs(const FaultRequest& fault) {
+    return {static_cast<std::int32_t>(fault.kind), fault.op, static_cast<std::int32_t>(fault.count),
+            fault.returnAfterMs};
+}
+
+std::optional<FaultRequest> FaultFromArgs(std::span<const std::int32_t> args) {
+    if (args.size() != kFaultArgCount) return std::nullopt;
+    FaultRequest fault;
+    switch (args[0]) {
+        case static_cast<std::int32_t>(FaultKindCode::FailAlways):
+        case static_cast<std::int32_t>(FaultKindCode::FailNext):
+        case static_cast<std::int32_t>(FaultKindCode::FailFrom):
+        case static_cast<std::int32_t>(FaultKindCode::VanishAt):
+        case static_cast<std::int32_t>(FaultKindCode::StayInLoader):
+        case static_cast<std::int32_t>(FaultKindCode::ClearAll):
+            fault.kind = static_cast<FaultKindCode>(args[0]);
+            break;
+        default:
+            return std::nullopt;
+    }
+    if (args[1] != 0) {
+        const OpSpec* spec = (args[1] > 0 && args[1] <= 0xFFFF) ? FindOp(static_cast<std::uint16_t>(args[1])) : nullptr;
+        if (spec == nullptr || static_cast<std::uint16_t>(spec->op) >= static_cast<std::uint16_t>(Op::ControlList))
+            return std::nullopt;
+        fault.op = static_cast<std::uint16_t>(args[1]);
+    }
+    if (args[2] < 0) return std::nullopt;
+    fault.count = static_cast<std::uint32_t>(args[2]);
+    if (args[3] < 0 && args[3] != kNeverReturns) return std::nullopt;
+    fault.returnAfterMs = args[3];
+    return fault;
 }
 
 std::vector<std::uint8_t> EncodeDeviceList(std::span<const DeviceEntry> devices) {

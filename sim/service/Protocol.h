@@ -118,7 +118,7 @@ enum class Op : std::uint16_t {
     ControlUnplug = 0x1001,
     ControlPlug = 0x1002,
     ControlReset = 0x1003,
-    ControlFault = 0x1004,     // args: FaultSpec fields; data: controller name
+    ControlFault = 0x1004,     // args: FaultRequest (below); data: controller name
     ControlShow = 0x1005,      // args: text offset; reply: a chunk of the text, result = total length
     ControlRemove = 0x1006,    // data: device id; result: controllers removed
     ControlRescan = 0x1007,    // data: none; result: controllers brought back
@@ -188,6 +188,35 @@ std::optional<std::vector<std::uint8_t>> DecodeReport(std::span<const std::uint8
 
 // The kind byte of a message, if it names one.
 std::optional<MessageKind> KindOf(std::span<const std::uint8_t> message);
+
+// The arguments of ControlFault, in this order:
+//   [0] kind: FaultKindCode
+//   [1] op code of the operation the fault names; 0 = every operation
+//   [2] N of fail-next, fail-from and vanish-at
+//   [3] vanish-at: milliseconds until the controller returns; -1 = never
+enum class FaultKindCode : std::int32_t {
+    FailAlways = 0,
+    FailNext = 1,
+    FailFrom = 2,
+    VanishAt = 3,
+    StayInLoader = 4,
+    ClearAll = 15,   // drop every injected fault
+};
+constexpr std::size_t kFaultArgCount = 4;
+constexpr std::int32_t kNeverReturns = -1;
+
+struct FaultRequest {
+    FaultKindCode kind = FaultKindCode::FailAlways;
+    std::uint16_t op = 0;
+    std::uint32_t count = 0;
+    std::int32_t returnAfterMs = kNeverReturns;
+
+    bool operator==(const FaultRequest&) const = default;
+};
+std::vector<std::int32_t> FaultArgs(const FaultRequest& fault);
+// nullopt for an unknown kind, an unknown op code or a negative return time
+// other than kNeverReturns.
+std::optional<FaultRequest> FaultFromArgs(std::span<const std::int32_t> args);
 
 // One device in an enumeration reply: one HID collection of one controller.
 //   u16 path length, path; u16 text length, text;

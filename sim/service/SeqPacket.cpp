@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -93,11 +94,17 @@ SeqPacket SeqPacket::Accept() const {
     return SeqPacket(fd);
 }
 
-bool SeqPacket::Send(std::span<const std::uint8_t> message) const {
+void SeqPacket::SetSendTimeout(int milliseconds) const {
+    timeval tv{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+
+bool SeqPacket::Send(std::span<const std::uint8_t> message, bool wait) const {
     if (fd_ < 0 || message.empty()) return false;
+    const int flags = MSG_NOSIGNAL | (wait ? 0 : MSG_DONTWAIT);
     ssize_t n;
     do {
-        n = ::send(fd_, message.data(), message.size(), MSG_NOSIGNAL);
+        n = ::send(fd_, message.data(), message.size(), flags);
     } while (n < 0 && errno == EINTR);
     return n == static_cast<ssize_t>(message.size());
 }

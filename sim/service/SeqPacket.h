@@ -39,7 +39,10 @@ public:
     void Shutdown();
 
     SeqPacket Accept() const;
-    bool Send(std::span<const std::uint8_t> message) const;
+    // Blocks while the peer's queue is full (up to the send time-out, if one
+    // is set); with wait = false a full queue fails at once instead.
+    bool Send(std::span<const std::uint8_t> message, bool wait = true) const;
+    void SetSendTimeout(int milliseconds) const;
 
     enum class RecvStatus { Message, Closed, Error };
     // Blocks for one message.

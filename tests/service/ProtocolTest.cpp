@@ -157,3 +157,30 @@ TEST(ProtocolControllerList, RoundTripsFlags) {
 
 }  // namespace
 }  // namespace overta::service
+
+namespace overta::service {
+namespace {
+
+TEST(ProtocolFault, ArgumentsRoundTripAndBadOnesAreRefused) {
+    const FaultRequest faults[] = {
+        {FaultKindCode::FailAlways, 0, 0, kNeverReturns},
+        {FaultKindCode::FailNext, static_cast<std::uint16_t>(Op::DevIAPWriteBlock), 3, kNeverReturns},
+        {FaultKindCode::VanishAt, static_cast<std::uint16_t>(Op::DevIAPWriteBlock), 100, 2000},
+        {FaultKindCode::ClearAll, 0, 0, kNeverReturns},
+    };
+    for (const auto& f : faults) EXPECT_EQ(FaultFromArgs(FaultArgs(f)), f);
+
+    const std::vector<std::int32_t> bad[] = {
+        {},
+        {0, 0, 0},
+        {9, 0, 0, -1},                                               // unknown kind
+        {0, 9999, 0, -1},                                            // unknown op code
+        {0, static_cast<std::int32_t>(Op::ControlReset), 0, -1},      // a control op is no device operation
+        {1, 0, -5, -1},                                              // negative count
+        {3, 0, 1, -2},                                               // negative return time
+    };
+    for (const auto& args : bad) EXPECT_FALSE(FaultFromArgs(args).has_value()) << args.size();
+}
+
+}  // namespace
+}  // namespace overta::service

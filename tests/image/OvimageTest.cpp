@@ -1,0 +1,97 @@
+// Runs the real ovimage program: build an image, inspect it, corrupt it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "updater/image/BlockImageFormat.h"
+#include "updater/image/ContainerImageFormat.h"
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string output;
+};
+
+ProgramRun Ovimage(const std::string& arguments) {
+    ProgramRun run;
+    const std::string command = std::string(OVIMAGE_PATH) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+void FlipByte(const std::filesystem::path& path, std::size_t at) {
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekg(static_cast<std::streamoff>(at));
+    char byte = 0;
+    file.read(&byte, 1);
+    byte = static_cast<char>(byte ^ 0x01);
+    file.seekp(static_cast<std::streamoff>(at));
+    file.write(&byte, 1);
+}
+
+class OvimageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::path(::testing::TempDir()) / ("ovimage-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::filesystem::path dir_;
+};
+
+TEST_F(OvimageTest, InfoAcceptsAGoodBlockImageAndShowsItsFields) {
+    const ProgramRun build = Ovimage("build " + Path("good.682p") + " --model ab9 --version 3.01 --customer 0 --ext1 2 --ext4 1 --records 9");
+    ASSERT_EQ(build.status, 0) << build.output;
+    const ProgramRun info = Ovimage("info " + Path("good.682p"));
+    EXPECT_EQ(info.status, 0) << info.output;
+    for (const char* line : {"main record count: 11", "extension table 1: 2 records", "extension table 4: 1 records",
+                             "ok     header check word", "ok     extension table 4 sum", "ok     main record sum",
+                             "Type: PCAP6820 SERIES", "Model: AB9 (KORU)", "Version: 3.01", "Verdict: accepted"})
+        EXPECT_NE(info.output.find(line), std::string::npos) << line << "\n" << info.output;
+}
+
+TEST_F(OvimageTest, InfoSaysWhyABadFileIsRefused) {
+    struct Case {
+        const char* name;
+        std::size_t flip;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"bad.68p", overta::image::kBlockHeaderCapacity + 40, "Verdict: refused: main record sum: stored 0x"},
+        {"bad2.68p", overta::image::kModelCodeAt, "Verdict: refused: header check word"},
+        {"bad.66p", overta::image::kContainerCheckWordAt, "Verdict: refused: container check word"},
+        {"bad2.66p", overta::image::kDescriptor2At, "Verdict: refused: descriptor 2: kind 3 size 36, expected kind 2 size 36"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Ovimage("build " + Path(c.name)).status, 0);
+        FlipByte(Path(c.name), c.flip);
+        const ProgramRun info = Ovimage("info " + Path(c.name));
+        EXPECT_EQ(info.status, 1) << info.output;
+        EXPECT_NE(info.output.find(c.reason), std::string::npos) << c.name << "\n" << info.output;
+    }
+    const ProgramRun header = Ovimage("info " + Path("bad2.68p"));
+    EXPECT_NE(header.output.find("The update tool shows \"Firmware Header Error!\""), std::string::npos);
+}
+
+TEST_F(OvimageTest, CommandLineErrors) {
+    EXPECT_EQ(Ovimage("build " + Path("x.txt")).status, 2);
+    EXPECT_EQ(Ovimage("build " + Path("x.68p") + " --ext2 33").status, 2);
+    EXPECT_EQ(Ovimage("build " + Path("x.68p") + " --model TOOLONG").status, 1);
+    EXPECT_EQ(Ovimage("info " + Path("missing.68p")).status, 1);
+    EXPECT_EQ(Ovimage("info").status, 2);
+    EXPECT_EQ(Ovimage("frobnicate").status, 2);
+}
+
+}  // namespace

@@ -4,7 +4,8 @@
 // A scripted entry may keep its box open for a while of loop time; during
 // that time (and for RunFor(0) when it is not held open) the loop delivers
 // what becomes ready, as a modal box's nested loop does, so timers tick and
-// posted messages arrive "under" the box.
+// posted messages arrive "under" the box. A quit request made meanwhile
+// closes the box early with its answer and stays pending for the Run below.
 //
 // A box with no script entry left answers the default and is still recorded:
 // OK for an OK box and No for a Yes/No box, the answer that starts nothing

@@ -1,0 +1,134 @@
+#include "updater/workflow/RegisterCheck.h"
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "updater/afe/AfeDeviceIo.h"
+#include "updater/workflow/ResultFiles.h"
+
+namespace overta::workflow {
+
+namespace {
+
+// The data range of a table in the page copy and in the file must agree word
+// for word; the words outside it are not compared.
+template <typename Table>
+bool TablesEqual(const Table& controller, const Table& reference) {
+    return controller.words == reference.words;
+}
+
+}  // namespace
+
+ReferenceFileRead ReadReferenceFile(const std::string& path) {
+    ReferenceFileRead result;
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+        return result;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) {
+        return result;
+    }
+    std::array<std::uint8_t, kRegisterFileSize> bytes{};
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    const auto count = static_cast<std::size_t>(in.gcount());
+    const std::optional<RegisterFile> file = ParseRegisterFile(std::span<const std::uint8_t>(bytes.data(), count));
+    if (!file) {
+        result.status = ReferenceFileRead::Status::Short;
+        return result;
+    }
+    result.status = ReferenceFileRead::Status::Read;
+    result.file = *file;
+    return result;
+}
+
+bool CheckRegisters(const RegisterCheckContext& context, const RegisterCopies& copies) {
+    device::HidBridge& bridge = context.bridge;
+    const WorkflowOutput& output = context.output;
+
+    const std::optional<std::uint16_t> parameterCheck = ReadParameterWordTable(
+        bridge, context.handle, copies.parameters, [&output](std::string_view line) { output.Debug(line); },
+        [&context] {
+            if (context.pause) context.pause();
+        });
+    const std::optional<std::uint16_t> frequencyCheck =
+        ReadFrequencyTable(bridge, context.handle, copies.frequencies);
+
+    const ReferenceFileRead reference =
+        context.referenceName.empty() ? ReferenceFileRead{}
+                                      : ReadReferenceFile(context.programFolder + context.referenceName);
+    if (reference.status == ReferenceFileRead::Status::Missing) {
+        output.Debug(kCompareFileNotFoundLine);
+        return true;
+    }
+    if (reference.status == ReferenceFileRead::Status::Short) {
+        output.Debug(kCompareFileShortLine);
+        output.Box({kCompareFileShortText, kRegisterCheckCaption, platform::BoxIcon::Error, true});
+        return false;
+    }
+    const RegisterFile& file = reference.file;
+    copies.referenceCheckWords = file.checkWords;
+
+    bool checkWordsEqual = true;
+    if (parameterCheck != file.checkWords.parameter) {
+        output.Debug(kParamCrcFailLine);
+        checkWordsEqual = false;
+    }
+    if (frequencyCheck != file.checkWords.frequency) {
+        output.Debug(kFreqCrcFailLine);
+        checkWordsEqual = false;
+    }
+    const bool parametersEqual = TablesEqual(copies.parameters, file.parameters);
+    const bool frequenciesEqual = TablesEqual(copies.frequencies, file.frequencies);
+
+    if (checkWordsEqual && parametersEqual && frequenciesEqual) {
+        output.Debug(kComparePassLine);
+        return true;
+    }
+
+    output.Debug(kCompareFailLine);
+    WriteRegisterLog(context.programFolder, context.clock,
+                     RegisterFile{copies.parameters, copies.frequencies, copies.referenceCheckWords}, output);
+
+    const std::uint16_t parameterSum = file.parameters.CheckWord();
+    if (!parametersEqual) {
+        for (std::size_t i = 0; i < file.parameters.words.size(); ++i) {
+            bridge.DevWriteParameter(context.handle, ParameterWordTable::kFirstIndex + static_cast<int>(i),
+                                     file.parameters.words[i]);
+        }
+        bridge.DevWriteParameter(context.handle, kTableCheckIndex, parameterSum);
+    }
+    const std::uint16_t frequencySum = file.frequencies.CheckWord();
+    if (!frequenciesEqual) {
+        for (std::size_t i = 0; i < file.frequencies.words.size(); ++i) {
+            bridge.DevWriteTableWord(context.handle, kFrequencyTableNumber,
+                                     FrequencyTable::kFirstIndex + static_cast<int>(i), file.frequencies.words[i]);
+        }
+        bridge.DevWriteTableWord(context.handle, kFrequencyTableNumber, kTableCheckIndex, frequencySum);
+    }
+
+    bridge.ResetDevFirmware(context.handle);
+
+    if (!parametersEqual) {
+        std::uint16_t written = 0;
+        if (bridge.DevReadParameter(context.handle, kTableCheckIndex, &written) == 0 || written != parameterSum) {
+            output.Debug(kUpdateParamFailLine);
+            output.Box({kUpdateParamFailText, kRegisterCheckCaption, platform::BoxIcon::Error, true});
+            return false;
+        }
+    }
+    if (!frequenciesEqual) {
+        std::uint16_t written = 0;
+        if (bridge.DevReadTableWord(context.handle, kFrequencyTableNumber, kTableCheckIndex, &written) == 0 ||
+            written != frequencySum) {
+            output.Debug(kUpdateFreqFailLine);
+            output.Box({kUpdateFreqFailText, kRegisterCheckCaption, platform::BoxIcon::Error, true});
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace overta::workflow

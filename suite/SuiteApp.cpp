@@ -1,0 +1,214 @@
+#include "suite/SuiteApp.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/NamedMutex.h"
+#include "shared/SuiteCommandLineInfo.h"
+#include "suite/UniformityTable.h"
+#include "updater/afe/AfeDeviceIo.h"
+
+namespace overta::suite {
+
+namespace {
+
+constexpr const char* kDebugPrefix = "[oVerta8350Suite] ";
+constexpr const char* kSkippedCollections[] = {"&COL06", "&COL04"};
+constexpr int kSupportedTypes[] = {10, 11, 12, 13, 18, 20};
+constexpr const char* kThresholdSwitch = "-v";
+constexpr const char* kDisableWarningSwitch = "-disableWarning";
+constexpr const char* kDisableLogSwitch = "-disableLog";
+
+// A decimal number in the C library's manner: leading blanks, a sign and
+// digits; anything else ends it; no digits give 0. Kept within int.
+int DecimalAt(const std::string& text, std::size_t at) {
+    const long value = std::strtol(text.c_str() + at, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+bool IsSupportedType(int typeCode) {
+    return std::find(std::begin(kSupportedTypes), std::end(kSupportedTypes), typeCode) != std::end(kSupportedTypes);
+}
+
+COVerta8350SuiteApp::COVerta8350SuiteApp(SuiteServices services) : services_(std::move(services)) {}
+
+COVerta8350SuiteApp::~COVerta8350SuiteApp() {
+    if (handle_ != nullptr) services_.bridge.CloseHIDDevice(handle_);
+}
+
+void COVerta8350SuiteApp::Box(const char* text, const char* caption, platform::BoxIcon icon) {
+    services_.boxes.Show(nullptr, text, caption, platform::BoxButtons::Ok, icon);
+}
+
+bool COVerta8350SuiteApp::InitInstance() {
+    // Held until the run ends; the kernel frees it however the process ends.
+    platform::NamedMutex mutex(services_.mutexName);
+    if (mutex.AlreadyExisted()) {
+        Box("oVerta8350Suite is already running", "Warning!");
+        return false;
+    }
+
+    CCustomCommandLineInfo info;
+    std::vector<const char*> argv{"oVerta8350Suite"};
+    for (const auto& argument : services_.arguments) argv.push_back(argument.c_str());
+    platform::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), info);
+
+    if (!FindTouchController()) {
+        Box("Can't find the Touch Controller!", "Warning", platform::BoxIcon::Error);
+        return false;
+    }
+
+    const int index = info.CommandIndex();
+    if (index >= 0 && index < static_cast<int>(std::size(SuiteCommandTable))) {
+        const SuiteCommand& command = SuiteCommandTable[index];
+        if (command.needsFwParameters && !ReadFwParameters()) {
+            Box("Read FW Parameter Fail !!", "ERROR");
+            services_.bridge.CloseHIDDevice(handle_);
+            handle_ = nullptr;
+            return false;
+        }
+        commandResult_ = command.handler(*this, info.ArgumentString());
+    }
+    services_.warning.Hide();
+    CloseTouchController();
+    return false;
+}
+
+int COVerta8350SuiteApp::AcceptDevicePath(void* context, const char* devicePath, const char*, std::uint32_t value1,
+                                          std::uint32_t value2) {
+    if (context == nullptr || devicePath == nullptr) return 0;
+    std::string upper(devicePath);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    for (const char* skipped : kSkippedCollections)
+        if (upper.find(skipped) != std::string::npos) return 0;
+    auto* record = static_cast<device::HidDeviceRecord*>(context);
+    record->SetPath(devicePath);
+    record->number1 = value1;
+    record->number2 = value2;
+    return 1;
+}
+
+int COVerta8350SuiteApp::FindTouchController() {
+    auto& bridge = services_.bridge;
+    if (handle_ != nullptr) {
+        bridge.CloseHIDDevice(handle_);
+        handle_ = nullptr;
+    }
+    record_.SetPath("");
+    bridge.EnumerateKnownHidDevices(&record_, &AcceptDevicePath);
+    for (std::uint16_t productId : kControllerProductIds) {
+        if (record_.HasPath()) break;
+        bridge.EnumerateHidDevices(kControllerVendorId, productId, &record_, &AcceptDevicePath);
+    }
+    if (!record_.HasPath()) {
+        handle_ = nullptr;
+        return 0;
+    }
+    handle_ = bridge.OpenHIDDevice(record_);
+    bridge.KV8350SetWorkingMode(handle_, kModePassthrough);
+    typeCode_ = static_cast<std::uint8_t>(bridge.GetDevType(handle_, record_));
+    if (!IsSupportedType(typeCode_)) {
+        Box("This Tool Only For KORU Controller - KV8350 !!", "ERROR");
+        bridge.CloseHIDDevice(handle_);
+        handle_ = nullptr;
+        return 0;
+    }
+    if (handle_ == nullptr) return 0;
+    std::array<char, device::kDevTextBufferSize> text{};
+    bridge.GetDevModelName(handle_, text.data());
+    modelName_ = text.data();
+    text.fill(0);
+    bridge.GetDevTypeName(handle_, text.data());
+    typeName_ = text.data();
+    text.fill(0);
+    bridge.GetDevVersionName(handle_, text.data());
+    versionName_ = text.data();
+    return 1;
+}
+
+void COVerta8350SuiteApp::CloseTouchController() {
+    if (handle_ == nullptr) return;
+    services_.bridge.KV8350SetWorkingMode(handle_, kModeNormal);
+    services_.bridge.CloseHIDDevice(handle_);
+    handle_ = nullptr;
+}
+
+int COVerta8350SuiteApp::ReadFwParameters() {
+    auto& bridge = services_.bridge;
+    bool valid = true;
+    AfeBlockBytes blockBytes{};
+    if (bridge.KV8350ReadSection(handle_, kAfeBlockSectionNumber, 0, kAfeBlockSize, blockBytes.data()) !=
+        static_cast<int>(kAfeBlockSize))
+        valid = false;
+    block_ = DecodeAfeParameterBlock(blockBytes);
+    if (valid) {
+        const auto geometry = GeometryOf(block_);
+        if (geometry) {
+            geometry_ = *geometry;
+        } else {
+            valid = false;
+        }
+    }
+    Section0Bytes section0Bytes{};
+    if (bridge.KV8350ReadSection(handle_, kSection0Number, 0, kSection0Size, section0Bytes.data()) !=
+        static_cast<int>(kSection0Size))
+        valid = false;
+    section0_ = DecodeAfeSection0Block(section0Bytes);
+    return valid ? 1 : 0;
+}
+
+int CreateUniformityTableCommand(COVerta8350SuiteApp& app, const std::string& arguments) {
+    SuiteServices& services = app.Services();
+    const std::size_t thresholdAt = arguments.find(kThresholdSwitch);
+    if (thresholdAt == std::string::npos) {
+        services.debug.Write(std::string(kDebugPrefix) + "No uniformity threshold (-v) given\r\n");
+        return kErrorFailed;
+    }
+    const int threshold = DecimalAt(arguments, thresholdAt + std::char_traits<char>::length(kThresholdSwitch));
+    const bool showWarning = arguments.find(kDisableWarningSwitch) == std::string::npos;
+    const bool writeLog = arguments.find(kDisableLogSwitch) == std::string::npos;
+
+    int result = 0;
+    const int frequencies = static_cast<int>(app.Block().Frequencies());
+    {
+        CUniformityTable table(services, app.Handle(), app.TypeCode(), writeLog);
+        if (!table.Prepare(app.Geometry().txTotal, app.Geometry().rxTotal, showWarning, app.Section0(), app.Block())) {
+            result = kErrorFailed;
+        } else if (!table.AcquireRawData(frequencies)) {
+            services.boxes.Show(nullptr, "Calculate Uniformity Table Fail !!", "ERROR", platform::BoxButtons::Ok,
+                                platform::BoxIcon::None);
+            result = kErrorFailed;
+        } else if (!table.CreateTable(frequencies, threshold)) {
+            services.boxes.Show(nullptr, "Download Uniformity Table Fail !!", "ERROR", platform::BoxButtons::Ok,
+                                platform::BoxIcon::None);
+            result = kErrorFailed;
+        }
+        services.bridge.KV8350SetWorkingMode(app.Handle(), kModeNormal);
+        if (result < 0) result = table.ErrorCode();
+    }
+    return result;
+}
+
+int DumpUniformityTableCommand(COVerta8350SuiteApp& app, const std::string&) {
+    SuiteServices& services = app.Services();
+    int result = 0;
+    {
+        CUniformityTable table(services, app.Handle(), app.TypeCode(), false);
+        if (!table.DumpTable()) {
+            services.boxes.Show(nullptr, "Dump Uniformity Table Fail !!", "ERROR", platform::BoxButtons::Ok,
+                                platform::BoxIcon::None);
+            result = kErrorFailed;
+        }
+        services.bridge.KV8350SetWorkingMode(app.Handle(), kModeNormal);
+    }
+    return result;
+}
+
+}  // namespace overta::suite

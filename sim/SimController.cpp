@@ -273,8 +273,8 @@ void SimController::RestoreParametersIfInvalid() {
 
 void SimController::Unplug() {
     Settle();
-    unplugged_ = true;
     Depart(std::uint64_t{0});
+    unplugged_ = true;
     backAt_.reset();
 }
 
@@ -301,7 +301,18 @@ void SimController::InjectFault(const Fault& fault) {
 
 void SimController::ClearFaults() { faults_.clear(); }
 
-int SimController::CurrentTypeCode() const {
+ControllerMode SimController::Mode() {
+    Settle();
+    return mode_;
+}
+
+std::optional<FirmwareIdentity> SimController::RunningIdentity() {
+    Settle();
+    return running_;
+}
+
+int SimController::CurrentTypeCode() {
+    Settle();
     if (mode_ == ControllerMode::Loader || !running_) return profile_.loaderTypeCode;
     return running_->typeCode;
 }
@@ -766,8 +777,8 @@ bool SimController::LoadState(const nlohmann::json& j) {
         const bool unplugged = j.at("unplugged").get<bool>();
         const bool vanished = j.at("vanished").get<bool>();
         const auto& remaining = j.at("absentRemainingMs");
-        const std::optional<std::uint64_t> absentRemaining =
-            remaining.is_null() ? std::nullopt : std::optional<std::uint64_t>(remaining.get<std::uint64_t>());
+        const bool stillAbsent = !remaining.is_null();
+        const std::uint64_t remainingMs = stillAbsent ? remaining.get<std::uint64_t>() : 0;
 
         // Everything parsed: rebuild from the profile, then lay the state over it.
         profile_ = profile;
@@ -790,11 +801,11 @@ bool SimController::LoadState(const nlohmann::json& j) {
         unplugged_ = unplugged;
         vanished_ = vanished;
         backAt_.reset();
-        if (absentRemaining) {
+        if (stillAbsent) {
             // Still off the bus: it boots when the remaining time is up.
             mode_ = ControllerMode::Loader;
             running_.reset();
-            backAt_ = clock_() + *absentRemaining;
+            backAt_ = clock_() + remainingMs;
         } else {
             Boot();
         }

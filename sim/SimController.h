@@ -168,10 +168,11 @@ public:
     const std::vector<Fault>& Faults() const { return faults_; }
 
     // --- Inspection (show, tests) ---
-    ControllerMode Mode() const { return mode_; }
-    int CurrentTypeCode() const;
+    // These three bring the controller up to the clock's time first.
+    ControllerMode Mode();
+    int CurrentTypeCode();
+    std::optional<FirmwareIdentity> RunningIdentity();
     bool ApplicationValid() const { return appValid_; }
-    std::optional<FirmwareIdentity> RunningIdentity() const { return running_; }
     std::optional<FirmwareIdentity> FlashIdentity() const;
     const std::map<std::uint32_t, FlashRow>& Flash() const { return flash_; }
     std::span<const std::uint8_t> Section(int section) const;

@@ -39,8 +39,11 @@ struct PanelProfile {
         std::uint8_t tx = 0;
         std::uint8_t rx = 0;
         std::int16_t delta = 0;
+        bool operator==(const Outlier&) const = default;
     };
     std::vector<Outlier> outliers{{3, 5, 240}, {11, 17, -200}, {20, 30, 180}};
+
+    bool operator==(const PanelProfile&) const = default;
 };
 
 struct SimProfile {

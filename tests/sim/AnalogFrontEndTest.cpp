@@ -1,0 +1,131 @@
+#include "sim/AnalogFrontEnd.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/SimController.h"
+#include "tests/sim/SimTestSupport.h"
+
+namespace overta::sim {
+namespace {
+
+std::int16_t ReadingAt100(SimController& c, std::uint8_t chip, std::uint8_t gain) {
+    const std::array<std::uint8_t, 1> g{gain};
+    EXPECT_EQ(c.KV8350WriteRegister(chip, 8, g), 1);
+    EXPECT_EQ(c.KV8350TriggerScan(255, 255), 1);
+    std::array<std::uint8_t, 2> r{};
+    EXPECT_EQ(c.KV8350ReadRegister(chip, 100, r), 1);
+    return static_cast<std::int16_t>(r[0] | r[1] << 8);
+}
+
+TEST(AnalogFrontEnd, ReadingFallsAsTheGainCodeRises) {
+    test::VirtualClock clock;
+    SimController c(ProfileByName("6810"), clock.Function());
+    for (std::uint8_t chip : {0, 1}) {
+        std::int16_t previous = ReadingAt100(c, chip, 0);
+        for (int gain = 1; gain < 256; ++gain) {
+            const std::int16_t r = ReadingAt100(c, chip, static_cast<std::uint8_t>(gain));
+            ASSERT_LT(r, previous) << "chip " << int{chip} << " gain " << gain;
+            previous = r;
+        }
+        EXPECT_GT(previous, 30) << "even the highest gain leaves a usable signal";
+    }
+}
+
+TEST(AnalogFrontEnd, RegisterAccessStaysInsideTheChip) {
+    test::VirtualClock clock;
+    SimController c(ProfileByName("3420"), clock.Function());
+    std::array<std::uint8_t, 8> data{1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(c.KV8350WriteRegister(255, 128, data), 1);
+    std::array<std::uint8_t, 8> back{};
+    EXPECT_EQ(c.KV8350ReadRegister(3, 128, back), 1);
+    EXPECT_EQ(back, data) << "chip 255 writes every chip";
+    EXPECT_EQ(c.KV8350ReadRegister(4, 0, back), 0);
+    EXPECT_EQ(c.KV8350ReadRegister(0, 250, back), 0);
+    EXPECT_EQ(c.KV8350WriteRegister(0, 250, data), 0);
+}
+
+// The raw-data reader of the uniformity tool, restated: fills a T x R frame.
+struct RawReader {
+    int T, R;
+    bool wide;
+    std::vector<std::int16_t> frame;
+    int frames = 0;
+    void operator()(const Report& p) {
+        const int L = p[1];
+        if (L == 3 && p[4] == 0x82) { ++frames; return; }
+        if (p[4] != 2 || L == 3) return;
+        if (p[5] != 0xFF) {
+            frame[static_cast<std::size_t>(p[5] * R + p[6])] = static_cast<std::int8_t>(p[7]);
+            return;
+        }
+        const int t = p[6], r0 = p[7];
+        const int n = wide ? (L - 6) / 2 : L - 6;
+        for (int i = 0; i < n; ++i) {
+            const std::int16_t v = wide ? static_cast<std::int16_t>(p[8 + 2 * i] | p[9 + 2 * i] << 8)
+                                        : static_cast<std::int8_t>(p[8 + i]);
+            frame[static_cast<std::size_t>(t * R + r0 + i)] = v;
+        }
+    }
+};
+
+TEST(AnalogFrontEnd, RawDataFrameOfTheSelectedFrequency) {
+    for (const char* name : {"6810", "6820"}) {  // 8-bit and 16-bit samples
+        test::VirtualClock clock;
+        SimController c(ProfileByName(name), clock.Function());
+        const PanelGeometry g = GeometryOf(c.Section(1));
+        ASSERT_EQ(g.txTotal, 30);
+        ASSERT_EQ(g.rxTotal, 40);
+        const bool wide = c.Profile().applicationTypeCode == 12;
+        std::array<std::uint8_t, 64> reply{};
+        ASSERT_EQ(c.KV8350SetAutoFrequency(0), 1);
+        ASSERT_EQ(c.KV8350SelectFreqIndex(reply, 2), 1);
+        EXPECT_EQ(c.KV8350RequestRawData(2), 0) << "raw data only in the raw-data working mode";
+        ASSERT_EQ(c.KV8350SetWorkingMode(0x8004), 1);
+        ASSERT_EQ(c.KV8350RequestRawData(2), 1);
+        RawReader reader{g.txTotal, g.rxTotal, wide, std::vector<std::int16_t>(30 * 40, -999), 0};
+        for (const auto& report : c.TakeReports()) {
+            EXPECT_EQ(report[2], 0x3F);
+            EXPECT_EQ(report[3], 0x53);
+            reader(report);
+        }
+        EXPECT_EQ(reader.frames, 1);
+        for (int t = 0; t < 30; ++t)
+            for (int r = 0; r < 40; ++r)
+                ASSERT_EQ(reader.frame[static_cast<std::size_t>(t * 40 + r)], c.Afe()->PointValue(2, t, r, wide))
+                    << name << " " << t << "," << r;
+        // The outliers stand out from their row neighbours.
+        EXPECT_GT(std::abs(reader.frame[3 * 40 + 5] - reader.frame[2 * 40 + 5]), 100);
+        EXPECT_EQ(c.KV8350SelectFreqIndex(reply, 3), 0) << "three frequencies";
+    }
+}
+
+TEST(AnalogFrontEnd, RowReportsEndWithTheLastRowCompletingTheWidth) {
+    test::VirtualClock clock;
+    SimController c(ProfileByName("8620"), clock.Function());
+    const PanelGeometry g = GeometryOf(c.Section(1));
+    std::array<std::uint8_t, 64> reply{};
+    ASSERT_EQ(c.KV8350SelectFreqIndex(reply, 1), 1);
+    ASSERT_EQ(c.KV8350SetWorkingMode(0x4004), 1);
+    const auto reports = c.TakeReports();
+    ASSERT_FALSE(reports.empty());
+    std::vector<std::int16_t> buffer(static_cast<std::size_t>((g.txTotal + 2) * g.rxTotal), 0);
+    bool complete = false;
+    for (const auto& p : reports) {
+        ASSERT_EQ(p[2], 0x4A);
+        ASSERT_FALSE(complete) << "nothing after the frame's last report";
+        const int L = static_cast<std::int8_t>(p[1]);
+        const int y = static_cast<std::int8_t>(p[3]);
+        const int x = static_cast<std::int8_t>(p[4]);
+        for (int j = 5, i = 0; j < L + 2; j += 2, ++i)
+            buffer[static_cast<std::size_t>(y * g.rxTotal + x + i)] = static_cast<std::int16_t>(p[j] | p[j + 1] << 8);
+        if (y == g.txTotal + 1 && x + (L - 3) / 2 == g.rxTotal) complete = true;
+    }
+    EXPECT_TRUE(complete);
+    // Column differences (>> 3) show the outlier at Tx 3, Rx 5.
+    const auto at = [&](int t, int r) { return buffer[static_cast<std::size_t>((t + 2) * g.rxTotal + r)]; };
+    EXPECT_GT(std::abs((at(3, 5) - at(3, 6)) >> 3), 100);
+    EXPECT_LT(std::abs((at(4, 5) - at(4, 6)) >> 3), 2);
+}
+
+}  // namespace
+}  // namespace overta::sim

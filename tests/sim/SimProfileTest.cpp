@@ -1,0 +1,84 @@
+#include "sim/SimProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace overta::sim {
+namespace {
+
+TEST(SimProfile, TypeCodesOfEveryFamily) {
+    struct Row {
+        const char* name;
+        int application;
+        int loader;
+    };
+    const Row rows[] = {{"6100", 4, 2},  {"6600", 5, 1},   {"6800", 6, 3},   {"3400", 8, 7},
+                        {"6810", 10, 3}, {"3410", 11, 7},  {"6820", 12, 3},  {"3420", 13, 7},
+                        {"8620", 18, 3}, {"4500", 20, 21}, {"61fc", 4, 9}};
+    for (const auto& row : rows) {
+        const SimProfile p = ProfileByName(row.name);
+        EXPECT_EQ(p.applicationTypeCode, row.application) << row.name;
+        EXPECT_EQ(p.loaderTypeCode, row.loader) << row.name;
+        EXPECT_EQ(p.factoryFirmware.typeCode, p.factoryCodeRows ? row.application : p.factoryFirmware.typeCode);
+        EXPECT_EQ(p.analogFrontEnd, (row.application >= 10 && row.application <= 13) || row.application == 18 ||
+                                        row.application == 20)
+            << row.name;
+    }
+    EXPECT_EQ(ProfileNames().size(), std::size(rows));
+    EXPECT_THROW(ProfileByName("9999"), std::invalid_argument);
+}
+
+TEST(SimProfile, EveryFamilyHasAListedVendorAndProductId) {
+    const std::set<std::pair<int, int>> listed{{0x20AC, 0x0E01}, {0x20AC, 0x0E02}, {0x20AC, 0x0F01},
+                                               {0x04E7, 0x006E}, {0x04E7, 0x006F}, {0x04E7, 0x006A},
+                                               {0x04E7, 0x006C}, {0x04E7, 0x006D}};
+    for (const auto& name : ProfileNames()) {
+        const SimProfile p = ProfileByName(name);
+        EXPECT_TRUE(listed.count({p.vendorId, p.productId})) << name;
+        EXPECT_GE(p.collections.size(), 2u) << name;
+    }
+}
+
+TEST(SimProfile, JsonRoundTripAndOverrides) {
+    for (const auto& name : ProfileNames()) {
+        const SimProfile p = ProfileByName(name);
+        EXPECT_EQ(ProfileFromJson(nlohmann::json::parse(ProfileToJson(p).dump())), p) << name;
+    }
+    const auto j = nlohmann::json::parse(R"({"base": "3410", "name": "line3", "known": false, "lockKey": "K",
+        "absentMs": 800, "factoryFirmware": {"version": "7.00"}, "panel": {"rxChips": 3}})");
+    const SimProfile p = ProfileFromJson(j);
+    EXPECT_EQ(p.name, "line3");
+    EXPECT_EQ(p.family, "3410");
+    EXPECT_FALSE(p.known);
+    EXPECT_EQ(p.lockKey, "K");
+    EXPECT_EQ(p.absentMs, 800u);
+    EXPECT_EQ(p.factoryFirmware.version, "7.00");
+    EXPECT_EQ(p.factoryFirmware.model, "P3410-8350") << "fields not named keep the base's value";
+    EXPECT_EQ(p.panel.rxChips, 3);
+}
+
+TEST(SimProfile, MalformedProfilesAreRefused) {
+    const char* bad[] = {R"({"base": "nope"})", R"({"base": "6810", "absentMs": "soon"})",
+                         R"({"base": "6810", "panel": {"rxChips": 5}})", R"({"base": "6810", "factoryCodeRows": 1})"};
+    for (const char* text : bad) EXPECT_THROW(ProfileFromJson(nlohmann::json::parse(text)), std::invalid_argument) << text;
+    EXPECT_THROW(LoadProfileFile("/nonexistent/profile.json"), std::runtime_error);
+}
+
+TEST(SimProfile, LoadsAProfileFile) {
+    const std::string path = ::testing::TempDir() + "/ovsim-profile-test.json";
+    {
+        std::ofstream out(path);
+        out << R"({"base": "4500", "name": "file4500", "collections": [1, 4, 6]})";
+    }
+    const SimProfile p = LoadProfileFile(path);
+    EXPECT_EQ(p.name, "file4500");
+    EXPECT_EQ(p.collections, (std::vector<int>{1, 4, 6}));
+    std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace overta::sim

@@ -1,0 +1,254 @@
+// The real ovsim and devcon programs as child processes: ovsim killed with
+// SIGKILL in the middle of a download, and devcon's remove and rescan.
+#include <atomic>
+#include <csignal>
+#include <fstream>
+#include <set>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "device/SimBridge.h"
+#include "sim/SimController.h"
+#include "sim/service/SeqPacket.h"
+#include "sim/service/StateStore.h"
+#include "tests/service/ServiceFixture.h"
+
+extern char** environ;
+
+namespace overta::service {
+namespace {
+
+using namespace overta::service::testing;
+using device::HidHandle;
+using device::SimBridge;
+
+// Starts a program with exactly these arguments (no shell) and, when given,
+// OVERTA_DEVICE set for it alone.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& device = {}) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string_view(*e).rfind("OVERTA_DEVICE=", 0) != 0) env.emplace_back(*e);
+    if (!device.empty()) env.push_back("OVERTA_DEVICE=" + device);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    return pid;
+}
+
+int Wait(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& device = {}) {
+    pid_t pid = Spawn(program, args, device);
+    return pid < 0 ? -1 : Wait(pid);
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = MakeTempFolder();
+        ASSERT_FALSE(folder_.empty());
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::filesystem::path folder_;
+};
+
+// --- ovsim killed in the middle of a download ---
+
+class KilledServer : public ProcessTest {
+protected:
+    void SetUp() override {
+        ProcessTest::SetUp();
+        socket_ = (folder_ / "ovsim.sock").string();
+        profileFile_ = (folder_ / "quick.json").string();
+        std::ofstream(profileFile_) << R"({"base": "6810", "absentMs": 200})";
+    }
+    void TearDown() override {
+        if (server_ > 0) {
+            ::kill(server_, SIGKILL);
+            Wait(server_);
+        }
+        ProcessTest::TearDown();
+    }
+    void StartOvsim() {
+        server_ = Spawn(OVSIM_PATH, {"serve", "--socket", socket_, "--state", (folder_ / "state").string(),
+                                     "--save-delay", "20", "--controller", "a=" + profileFile_});
+        ASSERT_GT(server_, 0);
+        ASSERT_TRUE(WaitUntil([&] { return SeqPacket::Connect(socket_).Valid(); }));
+    }
+    HidHandle OpenWhenBack(SimBridge& bridge) {
+        HidHandle h = nullptr;
+        WaitUntil([&] {
+            const std::string path = FindKnownCollection3(bridge);
+            return !path.empty() && (h = OpenPath(bridge, path)) != nullptr;
+        });
+        return h;
+    }
+
+    std::string socket_;
+    std::string profileFile_;
+    pid_t server_ = -1;
+};
+
+TEST_F(KilledServer, StateFolderHoldsTheRecordsWrittenSoFarOrNone) {
+    StartOvsim();
+    sim::FirmwareIdentity identity;
+    identity.typeCode = 10;
+    identity.model = "P6810-8350";
+    identity.version = "7.00";
+    const auto image = BuildImage(identity, 3000);
+
+    std::atomic<int> written{0};
+    {
+        SimBridge bridge(socket_);
+        HidHandle h = OpenWhenBack(bridge);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(bridge.DevIAPInvalidAppInfo(h), 0);
+        ASSERT_NE(bridge.DevMCUReset(h), 0);
+        bridge.CloseHIDDevice(h);
+        h = OpenWhenBack(bridge);
+        ASSERT_NE(h, nullptr);
+        ASSERT_NE(bridge.DevIAPEraseFlash(h), 0);
+
+        std::thread writer([&] {
+            for (const auto& row : image) {
+                if (bridge.DevIAPWriteBlock(h, row.page, row.block, 32, row.checksum, row.data.data()) == 0) return;
+                ++written;
+            }
+        });
+        WaitUntil([&] { return written.load() >= 800; });
+        ::kill(server_, SIGKILL);
+        EXPECT_EQ(Wait(server_), 128 + SIGKILL);
+        server_ = -1;
+        writer.join();
+    }
+    ASSERT_GE(written.load(), 800);
+    ASSERT_LT(written.load(), static_cast<int>(image.size())) << "the download ended before the kill";
+
+    // The state file is whole and loads into a controller of the family.
+    auto text = ReadWholeFile(folder_ / "state" / "a.state.json").value_or("");
+    ASSERT_FALSE(text.empty());
+    nlohmann::json state = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(state.is_discarded());
+    sim::SimController model(sim::LoadProfileFile(profileFile_), [] { return std::uint64_t{0}; }, "a");
+    ASSERT_TRUE(model.LoadState(state["controller"]));
+    // Flash holds rows 0..m-1 of the image, m no more than were acknowledged.
+    const auto& flash = model.Flash();
+    EXPECT_LE(flash.size(), static_cast<std::size_t>(written.load()));
+    std::uint32_t expected = 0;
+    for (const auto& [row, data] : flash) {
+        ASSERT_EQ(row, expected) << "flash is no prefix of the download";
+        EXPECT_EQ(data, image[row].data) << "row " << row;
+        ++expected;
+    }
+    EXPECT_FALSE(model.ApplicationValid());
+
+    // ovsim starts again on that state: the controller is in its loader, and
+    // the download can simply be run again.
+    StartOvsim();
+    SimBridge bridge(socket_);
+    HidHandle h = OpenWhenBack(bridge);
+    ASSERT_NE(h, nullptr);
+    device::HidDeviceRecord record;
+    EXPECT_EQ(bridge.GetDevType(h, record), 3);
+    ASSERT_NE(bridge.DevIAPEraseFlash(h), 0);
+    for (const auto& row : image)
+        ASSERT_NE(bridge.DevIAPWriteBlock(h, row.page, row.block, 32, row.checksum, row.data.data()), 0);
+    ASSERT_NE(bridge.DevIAPCheckBinaryCRC(h, static_cast<std::uint16_t>(image.size()), ImageCrc(image)), 0);
+    ASSERT_NE(bridge.DevMCUReset(h), 0);
+    bridge.CloseHIDDevice(h);
+    h = OpenWhenBack(bridge);
+    ASSERT_NE(h, nullptr);
+    char version[device::kDevTextBufferSize] = {};
+    ASSERT_NE(bridge.GetDevVersionName(h, version), 0);
+    EXPECT_STREQ(version, "7.00");
+}
+
+// --- devcon ---
+
+class Devcon : public ProcessTest {
+protected:
+    void SetUp() override {
+        ProcessTest::SetUp();
+        sim::SimProfile other = QuickProfile("4500");
+        server_ = std::make_unique<InProcessServer>(
+            folder_, std::vector<ServedController>{{"a", QuickProfile("6810")}, {"b", other}});
+        ASSERT_TRUE(server_->Ok()) << server_->Error();
+        device_ = "sim:" + server_->Socket();
+        bridge_ = std::make_unique<SimBridge>(server_->Socket());
+    }
+    void TearDown() override {
+        bridge_.reset();
+        server_.reset();
+        ProcessTest::TearDown();
+    }
+    // The instances ("ovsim/a/", "ovsim/b/") present on the bus.
+    std::set<std::string> Present() {
+        struct Collect {
+            static int Add(void* c, const char* path, const char*, std::uint32_t, std::uint32_t) {
+                std::string p(path);
+                static_cast<std::set<std::string>*>(c)->insert(p.substr(0, p.find('/', 6) + 1));
+                return 0;
+            }
+        };
+        std::set<std::string> instances;
+        bridge_->EnumerateKnownHidDevices(&instances, &Collect::Add);
+        return instances;
+    }
+
+    std::unique_ptr<InProcessServer> server_;
+    std::unique_ptr<SimBridge> bridge_;
+    std::string device_;
+};
+
+TEST_F(Devcon, RemoveTakesTheMatchingControllerAwayUntilRescan) {
+    ASSERT_EQ(Present(), (std::set<std::string>{"ovsim/a/", "ovsim/b/"}));
+    std::atomic<int> removals{0};
+    bridge_->SetRemovalListener([&](HidHandle) { ++removals; });
+    HidHandle h = OpenPath(*bridge_, FindKnownCollection3(*bridge_));
+    ASSERT_NE(h, nullptr);
+
+    // As the update tool runs it: quotes inside the argument, a trailing blank.
+    EXPECT_EQ(RunProgram(DEVCON_PATH, {"remove", "\"*pid_006A*\"", ""}, device_), 0);
+    EXPECT_EQ(Present(), (std::set<std::string>{"ovsim/b/"}));
+    EXPECT_TRUE(WaitUntil([&] { return removals.load() == 1; }));
+    device::HidDeviceRecord record;
+    EXPECT_EQ(bridge_->GetDevType(h, record), 0);
+
+    EXPECT_EQ(RunProgram(DEVCON_PATH, {"rescan", ""}, device_), 0);
+    EXPECT_EQ(Present(), (std::set<std::string>{"ovsim/a/", "ovsim/b/"}));
+    EXPECT_EQ(bridge_->GetDevType(h, record), 0);  // a new handle is needed
+}
+
+TEST_F(Devcon, PatternsThatNameNoDeviceAreRefusedAndRemoveNothing) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"remove", "\"**\""}, {"remove", "\"*\""}, {"remove"}, {"remove", "\"\"", ""}}) {
+        EXPECT_NE(RunProgram(DEVCON_PATH, args, device_), 0) << args.back();
+        EXPECT_EQ(Present().size(), 2u) << args.back();
+    }
+    EXPECT_NE(RunProgram(DEVCON_PATH, {}, device_), 0);
+    EXPECT_NE(RunProgram(DEVCON_PATH, {"frobnicate"}, device_), 0);
+    // A pattern that matches nothing removes nothing and is no failure.
+    EXPECT_EQ(RunProgram(DEVCON_PATH, {"remove", "\"*VID_FFFF*\""}, device_), 0);
+    EXPECT_EQ(Present().size(), 2u);
+}
+
+TEST_F(Devcon, FailsWhenNoServiceAnswers) {
+    const std::string nowhere = "sim:" + (folder_ / "nobody.sock").string();
+    EXPECT_NE(RunProgram(DEVCON_PATH, {"remove", "\"*VID_04E7*\""}, nowhere), 0);
+    EXPECT_NE(RunProgram(DEVCON_PATH, {"rescan"}, nowhere), 0);
+    EXPECT_NE(RunProgram(DEVCON_PATH, {"rescan"}, "usb:whatever"), 0);
+}
+
+}  // namespace
+}  // namespace overta::service

@@ -80,9 +80,9 @@ protected:
         }
         ProcessTest::TearDown();
     }
-    void StartOvsim() {
+    void StartOvsim(const std::string& saveDelayMs = "20") {
         server_ = Spawn(OVSIM_PATH, {"serve", "--socket", socket_, "--state", (folder_ / "state").string(),
-                                     "--save-delay", "20", "--controller", "a=" + profileFile_});
+                                     "--save-delay", saveDelayMs, "--controller", "a=" + profileFile_});
         ASSERT_GT(server_, 0);
         ASSERT_TRUE(WaitUntil([&] { return SeqPacket::Connect(socket_).Valid(); }));
     }
@@ -172,6 +172,43 @@ TEST_F(KilledServer, StateFolderHoldsTheRecordsWrittenSoFarOrNone) {
     char version[device::kDevTextBufferSize] = {};
     ASSERT_NE(bridge.GetDevVersionName(h, version), 0);
     EXPECT_STREQ(version, "7.00");
+}
+
+TEST_F(KilledServer, TerminatedServerSavesAndRestartsWithTheSameMemory) {
+    StartOvsim("60000");
+    {
+        SimBridge bridge(socket_);
+        HidHandle h = OpenWhenBack(bridge);
+        ASSERT_NE(h, nullptr);
+        const std::uint8_t barcode[] = "SN-77";
+        ASSERT_NE(bridge.DevSaveBarcodeInfo(h, barcode, sizeof barcode), 0);
+    }
+    // Terminated long before the write-behind delay runs out: the server
+    // saves the write on its way out.
+    ::kill(server_, SIGTERM);
+    EXPECT_EQ(Wait(server_), 0);
+    server_ = -1;
+    EXPECT_FALSE(SeqPacket::Connect(socket_).Valid());
+
+    StartOvsim();
+    SimBridge bridge(socket_);
+    HidHandle h = OpenWhenBack(bridge);
+    ASSERT_NE(h, nullptr);
+    std::uint8_t back[device::kBarcodeBlockBytes] = {};
+    ASSERT_NE(bridge.DevGetBarcodeInfo(h, back, sizeof back), 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(back), "SN-77");
+}
+
+TEST_F(ProcessTest, OvsimRefusesBadCommandLines) {
+    const std::string socket = (folder_ / "s.sock").string();
+    const std::string state = (folder_ / "state").string();
+    EXPECT_EQ(RunProgram(OVSIM_PATH, {"serve", "--socket", socket, "--state", state}), 2);
+    EXPECT_EQ(RunProgram(OVSIM_PATH, {"serve", "--socket", socket, "--state", state, "--controller", "a"}), 2);
+    EXPECT_EQ(RunProgram(OVSIM_PATH, {"serve", "--socket", socket, "--state", state, "--controller", "a=9999"}), 2);
+    EXPECT_EQ(RunProgram(OVSIM_PATH, {"serve", "--socket", socket, "--state", state, "--controller", "../x=6810"}), 1);
+    EXPECT_EQ(RunProgram(OVSIM_PATH, {"--socket", socket, "unplug", "a"}), 1);  // nobody serves
+    EXPECT_EQ(RunProgram(OVSIM_PATH, {"--socket", socket, "fault", "a", "explode"}), 2);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "x.state.json"));
 }
 
 // --- devcon ---

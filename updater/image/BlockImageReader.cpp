@@ -43,7 +43,10 @@ ImageReadResult ReadBlockImage(ByteSource& source, const BlockReadOptions& optio
     CheckLog log(result, options.mode);
     std::array<std::uint8_t, kBlockHeaderCapacity>& header = image.blockHeader;
 
-    // Header: its length byte, then that many bytes from the start. An empty
+    // Header: its length byte L, then the header is the first L bytes of the
+    // file, the length byte included. The rest follows the length byte
+    // directly, which is the same as going back to the start and reading L
+    // bytes, without a seek that would throw the file buffer away. An empty
     // file reads as length 0, an all-zero header.
     header.fill(0);
     std::uint8_t length = 0;
@@ -52,8 +55,10 @@ ImageReadResult ReadBlockImage(ByteSource& source, const BlockReadOptions& optio
         log.Fatal(ReadFailure::HeaderLength, "header length", Format("%u, at most %zu", length, kBlockHeaderCapacity));
         return log.Finish();
     }
-    source.Seek(0);
-    source.Read(std::span<std::uint8_t>(header.data(), length));
+    if (length > 0) {
+        header[kHeaderLengthAt] = length;
+        source.Read(std::span<std::uint8_t>(header.data() + 1, length - 1u));
+    }
 
     if (IsOldLayout(header)) {
         result.layout = ImageLayout::Old;

@@ -9,7 +9,8 @@
 namespace overta::image {
 
 // (0xAA55 + every byte of every main record, all S + 4 bytes of each) mod 2^32.
-std::uint32_t ImageChecksum32(std::span<const std::uint8_t> mainRecordBytes);
+// `sum` continues an earlier partial sum (the seed when starting).
+std::uint32_t ImageChecksum32(std::span<const std::uint8_t> mainRecordBytes, std::uint32_t sum = 0xAA55);
 
 // (0xAA44 + header bytes 0..31, each taken as a signed 8-bit value) mod 65536.
 // `header` must hold at least 32 bytes.

@@ -14,6 +14,12 @@ constexpr ControlId kVisible[] = {kIdcType, kIdcModel, kIdcVersion, kIdcImageTyp
 }  // namespace
 
 PageView::PageView() {
+    // The texts the dialog template starts with, until the page's first data
+    // exchange replaces them.
+    for (ControlId id : {kIdcType, kIdcModel, kIdcVersion, kIdcImageType, kIdcImageModel, kIdcImageVersion})
+        texts_[id] = "N/A";
+    texts_[kIdcErasePercent] = texts_[kIdcDownloadPercent] = "0 %";
+    texts_[kIdcLoopCount] = texts_[kIdcStatus] = "-";
     for (ControlId id : {kIdcEraseBar, kIdcDownloadBar, kIdcWaitBar}) bars_[id] = ProgressBar{};
     // The dialog template creates the buttons disabled.
     for (ControlId id : {kIdcLoadImage, kIdcGo, kIdcVerify, kIdcErase}) enabled_[id] = false;

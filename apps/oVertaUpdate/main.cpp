@@ -1,0 +1,88 @@
+// oVertaUpdate: the firmware update tool.
+//
+// Front end: the terminal. (A windowed front end is chosen when a display is
+// available once it exists; OVERTA_UI=console always selects the terminal.)
+// Device: the backend OVERTA_DEVICE names, by default the local ovsim.
+// Ctrl+C or SIGTERM ends the run the way closing the window does: the page is
+// destroyed, its controller closed, and the program ends with exit code 0.
+#include "console/ConsoleDisclaimer.h"
+#include "console/ConsolePageView.h"
+#include "device/DeviceFactory.h"
+#include "platform/DebugOutputFactory.h"
+#include "platform/MessageBoxesFactory.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RealTimeMessageLoop.h"
+#include "updater/app/PadFlasherApp.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDisclaimerText =
+    "Declaration and Disclaimer\n"
+    "This tool rewrites the firmware of the attached touch controller.";
+
+// Blocks SIGINT and SIGTERM in every thread and turns the first of them into
+// a quit request on the loop's own terms (posting is thread-safe, a signal
+// handler is not the place for it).
+class StopSignals {
+public:
+    explicit StopSignals(overta::platform::MessageLoop& loop) {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGINT);
+        sigaddset(&set_, SIGTERM);
+        sigaddset(&set_, SIGUSR2);  // our own wake-up at the end
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+        thread_ = std::thread([this, &loop] {
+            int signal = 0;
+            sigwait(&set_, &signal);
+            if (signal != SIGUSR2) loop.Quit(0);
+        });
+    }
+    ~StopSignals() {
+        pthread_kill(thread_.native_handle(), SIGUSR2);
+        thread_.join();
+    }
+
+private:
+    sigset_t set_{};
+    std::thread thread_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace overta;
+    auto debug = platform::MakeDebugOutput("oVertaUpdate");
+    platform::RealTimeMessageLoop loop;
+    StopSignals stopSignals(loop);
+
+    std::string deviceError;
+    auto bridge = device::CreateHidBridge(&deviceError);
+    if (!bridge) {
+        std::fprintf(stderr, "oVertaUpdate: %s\n", deviceError.c_str());
+        return 2;
+    }
+    auto boxes = platform::MakeConsoleMessageBoxes(loop);
+    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
+    console::ConsoleDisclaimer disclaimer(stdin, stdout, ::isatty(STDIN_FILENO) != 0, kDisclaimerText);
+    console::ConsolePageView view(stdout, terminal);
+
+    AppServices services{
+        page::PageServices{loop, *boxes, *debug, *bridge, platform::ProgramFolder(),
+                           std::vector<std::string>(argv + 1, argv + argc)},
+        disclaimer,
+        [&](page::CUpdatePage& page) { page.View().AddObserver(&view); },
+        [&](page::CUpdatePage& page) { page.View().RemoveObserver(&view); },
+    };
+    CPadFlasherApp app(std::move(services));
+    app.InitInstance();
+    return app.ExitCode();
+}

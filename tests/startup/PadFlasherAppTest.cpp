@@ -1,0 +1,134 @@
+#include "updater/app/PadFlasherApp.h"
+
+#include "device/InProcessBridge.h"
+#include "platform/CaptureDebugOutput.h"
+#include "platform/ScriptedMessageBoxes.h"
+#include "platform/VirtualTimeMessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace overta {
+namespace {
+
+class RecordingDisclaimer : public workflow::Disclaimer {
+public:
+    explicit RecordingDisclaimer(bool answer) : answer_(answer) {}
+    void StartDisclaimer() override {
+        ++started;
+        accepted = answer_;
+    }
+    void StopDisclaimer() override { ++stopped; }
+    int started = 0;
+    int stopped = 0;
+
+private:
+    bool answer_;
+};
+
+class PadFlasherAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  (std::string("overta-app-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    void WriteSettings(const std::string& text) { std::ofstream(folder_ / "oVertaUpdate.ini") << text; }
+
+    // Runs the application; the page ends at once with `quitCode`.
+    bool Run(RecordingDisclaimer& disclaimer, int quitCode = 1) {
+        AppServices services{
+            page::PageServices{loop_, boxes_, debug_, bridge_, folder_.string() + "/", {"-fu1"}},
+            disclaimer,
+            [&](page::CUpdatePage&) {
+                ++pagesCreated_;
+                loop_.Quit(quitCode);
+            },
+            {},
+        };
+        CPadFlasherApp app(std::move(services));
+        const bool result = app.InitInstance();
+        exitCode_ = app.ExitCode();
+        return result;
+    }
+
+    std::vector<std::string> DebugLines() const { return debug_.Lines(); }
+    bool HasLine(const std::string& line) const {
+        const auto lines = debug_.Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    platform::VirtualTimeMessageLoop loop_;
+    platform::ScriptedMessageBoxes boxes_{loop_};
+    platform::CaptureDebugOutput debug_;
+    device::InProcessBridge bridge_{[this] { return loop_.ElapsedMs(); }};
+    std::filesystem::path folder_;
+    int pagesCreated_ = 0;
+    int exitCode_ = -1;
+};
+
+TEST_F(PadFlasherAppTest, RunsThePageAndEndsWithItsQuitCode) {
+    RecordingDisclaimer disclaimer(true);
+    EXPECT_FALSE(Run(disclaimer, 1));
+    EXPECT_EQ(pagesCreated_, 1);
+    EXPECT_EQ(exitCode_, 1);
+    EXPECT_EQ(disclaimer.started, 0);
+    EXPECT_TRUE(HasLine("[oVertaUpdate] Exit.\n"));
+}
+
+TEST_F(PadFlasherAppTest, ASecondCopyShowsItsBoxAndEnds) {
+    platform::NamedMutex first(CPadFlasherApp::kMutexName);
+    ASSERT_TRUE(first.Held());
+    RecordingDisclaimer disclaimer(true);
+    EXPECT_FALSE(Run(disclaimer));
+    EXPECT_EQ(pagesCreated_, 0);
+    EXPECT_EQ(exitCode_, 0);
+    ASSERT_EQ(boxes_.Shown().size(), 1u);
+    const auto& box = boxes_.Shown()[0];
+    EXPECT_EQ(box.text, "OVERTA_UPDATE is already running");
+    EXPECT_EQ(box.caption, "Warning!");
+    EXPECT_EQ(box.buttons, platform::BoxButtons::Ok);
+    EXPECT_EQ(box.icon, platform::BoxIcon::None);
+    EXPECT_EQ(box.owner, nullptr);
+}
+
+TEST_F(PadFlasherAppTest, TheDeclarationFlagDecidesTheDisclaimer) {
+    struct Case {
+        const char* showDeclaration;  // nullptr: no settings file
+        bool answer;
+        int started;
+        const char* line;  // nullptr: neither line
+        int pages;
+    };
+    const Case cases[] = {
+        {nullptr, true, 0, nullptr, 1},
+        {"0.5", true, 0, nullptr, 1},
+        {"word", true, 0, nullptr, 1},
+        {"1.9", true, 1, "Accept: 1\r\n", 1},
+        {"1", false, 1, "Deny: 0\r\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.showDeclaration ? c.showDeclaration : "no file");
+        std::filesystem::remove(folder_ / "oVertaUpdate.ini");
+        if (c.showDeclaration) WriteSettings(std::string("[FW_UPDATE_PARAM]\nShowDeclaration=") + c.showDeclaration + "\n");
+        debug_.Clear();
+        pagesCreated_ = 0;
+        RecordingDisclaimer disclaimer(c.answer);
+        EXPECT_FALSE(Run(disclaimer));
+        EXPECT_EQ(disclaimer.started, c.started);
+        EXPECT_EQ(disclaimer.stopped, c.started);
+        EXPECT_EQ(pagesCreated_, c.pages);
+        EXPECT_EQ(HasLine("Accept: 1\r\n") || HasLine("Deny: 0\r\n"), c.line != nullptr);
+        if (c.line) {
+            EXPECT_TRUE(HasLine(c.line));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace overta

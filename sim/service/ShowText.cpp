@@ -48,7 +48,7 @@ std::string HexDump(std::span<const std::uint8_t> bytes, std::size_t base) {
 }
 
 std::string ShowController(const std::string& name, bool plugged, bool removed, bool visible,
-                           const sim::SimController& m) {
+                           sim::SimController& m) {
     const auto& p = m.Profile();
     std::string out = "controller " + name + " (profile " + p.name + ", family " + p.family + ")\n";
     out += Format("  bus: %s, %s, %s, session %llu\n", plugged ? "plugged" : "unplugged",

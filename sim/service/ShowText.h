@@ -17,6 +17,6 @@ namespace overta::service {
 std::string HexDump(std::span<const std::uint8_t> bytes, std::size_t base = 0);
 
 std::string ShowController(const std::string& name, bool plugged, bool removed, bool visible,
-                           const sim::SimController& model);
+                           sim::SimController& model);
 
 }  // namespace overta::service

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/SimController.h"
+#include "sim/service/BackgroundSaver.h"
 #include "sim/service/DevicePattern.h"
 #include "sim/service/Protocol.h"
 #include "sim/service/SeqPacket.h"
@@ -74,6 +75,7 @@ struct SimServer::Impl {
     ServerOptions options;
     SeqPacket listener;
     StateStore store;
+    std::unique_ptr<BackgroundSaver> saver;
     int wake = -1;
     std::atomic<bool> stopping{false};
     std::list<Controller> controllers;
@@ -91,14 +93,14 @@ struct SimServer::Impl {
 
     // ---- state folder ----
 
-    std::string StateOf(Controller& c) const {
+    nlohmann::json StateOf(Controller& c) const {
         nlohmann::json j;
         j[kKeyFormat] = kStateFormat;
         j[kKeyProfile] = sim::ProfileToJson(c.model->Profile());
         j[kKeyPlugged] = c.plugged;
         j[kKeyRemoved] = c.removed;
         j[kKeyController] = c.model->SaveState();
-        return j.dump();
+        return j;
     }
 
     bool Restore(Controller& c, std::string* error) {
@@ -121,10 +123,12 @@ struct SimServer::Impl {
         return true;
     }
 
-    void Save(Controller& c) {
-        std::string error;
-        if (!store.Save(c.name, StateOf(c), &error)) Log("ovsim: cannot save " + c.name + ": " + error);
+    // The state is taken here, on the loop thread; the saver writes it. With
+    // `wait` the call returns only once it is on disk.
+    void Save(Controller& c, bool wait) {
+        saver->Submit(c.name, StateOf(c));
         c.dirtySince.reset();
+        if (wait) saver->Flush();
     }
 
     void MarkDirty(Controller& c) {
@@ -134,7 +138,7 @@ struct SimServer::Impl {
     void SaveDue() {
         const auto now = Clock::now();
         for (auto& c : controllers)
-            if (c.dirtySince && now - *c.dirtySince >= options.saveDelay) Save(c);
+            if (c.dirtySince && now - *c.dirtySince >= options.saveDelay) Save(c, false);
     }
 
     int PollTimeoutMs() const {
@@ -237,7 +241,7 @@ struct SimServer::Impl {
 
     void Persist(Controller& c, service::Persist persist) {
         if (persist == Persist::Now || c.departed) {
-            Save(c);
+            Save(c, true);
         } else if (persist == Persist::Later) {
             MarkDirty(c);
         }
@@ -520,7 +524,7 @@ struct SimServer::Impl {
                     if (!c.removed) {
                         c.removed = true;
                         c.departed = true;
-                        Save(c);
+                        Save(c, true);
                     }
                 }
                 break;
@@ -530,7 +534,7 @@ struct SimServer::Impl {
                     if (c.removed) {
                         c.removed = false;
                         ++reply.result;
-                        Save(c);
+                        Save(c, true);
                     }
                 break;
             default:
@@ -633,7 +637,8 @@ struct SimServer::Impl {
             SaveDue();
         }
         for (auto& c : controllers)
-            if (c.dirtySince) Save(c);
+            if (c.dirtySince) Save(c, false);
+        saver->Flush();
     }
 };
 
@@ -667,7 +672,8 @@ std::unique_ptr<SimServer> SimServer::Create(ServerOptions options, std::string*
     impl->listener = SeqPacket::Listen(impl->options.socketPath, error);
     if (!impl->listener.Valid()) return nullptr;
     // The first state of every controller is on disk before anyone can use it.
-    for (auto& c : impl->controllers) impl->Save(c);
+    impl->saver = std::make_unique<BackgroundSaver>(impl->store);
+    for (auto& c : impl->controllers) impl->Save(c, true);
     return std::unique_ptr<SimServer>(new SimServer(std::move(impl)));
 }
 
@@ -685,6 +691,9 @@ void SimServer::Stop() {
     [[maybe_unused]] auto ignored = ::write(impl_->wake, &one, sizeof one);
 }
 
-void SimServer::SetLog(LogSink sink) { impl_->log = sink; }
+void SimServer::SetLog(LogSink sink) {
+    impl_->log = sink;
+    impl_->saver->SetLog(sink);
+}
 
 }  // namespace overta::service

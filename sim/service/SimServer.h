@@ -30,9 +30,12 @@
 //   at socket speed. Whatever changes the mode or the presence (erase,
 //   invalidate, CRC check, resets, unplug/plug/remove/rescan, faults) is saved
 //   before its reply goes out, and everything dirty is saved when the server
-//   stops. A save is atomic (StateStore), and the server is single-threaded,
-//   so every saved state is a state the controller really had: after a crash
-//   at most the last saveDelay of changes is lost, never half a record.
+//   stops. The state is taken on the serving thread between two requests, so
+//   every saved state is one the controller really had; a writer thread
+//   (BackgroundSaver) puts it on disk atomically (StateStore), so the serving
+//   thread never waits for the disk except for the saves above that precede
+//   their reply. After a crash at most the last saveDelay of changes (plus
+//   one write in progress) is lost, never half a record.
 //
 // Threads: Run() does all the work on the calling thread; Stop() may be
 // called from any thread (or a signal-handling thread).

@@ -9,6 +9,7 @@
 #include "console/ConsolePageView.h"
 #include "device/DeviceFactory.h"
 #include "platform/DebugOutputFactory.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBoxesFactory.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RealTimeMessageLoop.h"
@@ -74,9 +75,10 @@ int main(int argc, char** argv) {
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
     console::ConsoleDisclaimer disclaimer(stdin, stdout, ::isatty(STDIN_FILENO) != 0, kDisclaimerText);
     console::ConsolePageView view(stdout, terminal);
+    platform::ConsoleFileDialog fileDialog(stdin, stdout, ::isatty(STDIN_FILENO) != 0);
 
     AppServices services{
-        page::PageServices{loop, *boxes, *debug, *bridge, platform::ProgramFolder(),
+        page::PageServices{loop, *boxes, *debug, *bridge, fileDialog, platform::ProgramFolder(),
                            std::vector<std::string>(argv + 1, argv + argc)},
         disclaimer,
         [&](page::CUpdatePage& page) { page.View().AddObserver(&view); },

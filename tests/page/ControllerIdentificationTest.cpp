@@ -41,7 +41,7 @@ TEST_F(IdentificationTest, ShowsEveryApplicationFamily) {
         device::InProcessBridge bridge([this] { return loop_.ElapsedMs(); });
         const sim::SimProfile profile = sim::ProfileByName(c.profile);
         auto& controller = bridge.AddController(profile);
-        CUpdatePage page(PageServices{loop_, boxes_, debug_, bridge, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop_, boxes_, debug_, bridge, fileDialog_, folder_.string() + "/", {}});
         page.InitPageValues();
         ASSERT_TRUE(page.IdentifyController());
 
@@ -147,7 +147,7 @@ TEST_F(IdentificationTest, LoaderModes) {
         loop_.Sleep(static_cast<std::uint32_t>(controller.Profile().absentMs + 1));
         ASSERT_TRUE(controller.Present());
         if (c.failModelQuery) controller.InjectFault(FailAlways(sim::Operation::GetDevModelName));
-        CUpdatePage page(PageServices{loop_, boxes_, debug_, bridge, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop_, boxes_, debug_, bridge, fileDialog_, folder_.string() + "/", {}});
         page.InitPageValues();
         ASSERT_TRUE(page.IdentifyController());
         EXPECT_EQ(page.Info().typeCode.load(), c.typeCode);
@@ -207,7 +207,7 @@ TEST_F(IdentificationTest, AFailedQueryEndsWithPlaceholdersAndAClosedController)
         bridge.AddController(sim::ProfileByName("6810")).InjectFault(FailAlways(c.operation));
         platform::ScriptedMessageBoxes boxes(loop_);
         platform::CaptureDebugOutput debug;
-        CUpdatePage page(PageServices{loop_, boxes, debug, bridge, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop_, boxes, debug, bridge, fileDialog_, folder_.string() + "/", {}});
         page.InitPageValues();
         EXPECT_FALSE(page.IdentifyController());
         const auto lines = debug.Lines();
@@ -245,7 +245,7 @@ TEST_F(IdentificationTest, TakesTheControllersOwnCollectionFromEitherEnumeration
         profile.known = known;
         bridge.AddController(profile);
         platform::CaptureDebugOutput debug;
-        CUpdatePage page(PageServices{loop_, boxes_, debug, bridge, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop_, boxes_, debug, bridge, fileDialog_, folder_.string() + "/", {}});
         page.InitPageValues();
         ASSERT_TRUE(page.IdentifyController());
         const auto lines = debug.Lines();
@@ -279,7 +279,7 @@ TEST_F(IdentificationTest, DevicePathsAtTheRecordsLimit) {
         device::InProcessBridge bridge([this] { return loop_.ElapsedMs(); });
         bridge.AddController(sim::ProfileByName("6810"), std::string(c.instanceLength, 'p'));
         platform::CaptureDebugOutput debug;
-        CUpdatePage page(PageServices{loop_, boxes_, debug, bridge, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop_, boxes_, debug, bridge, fileDialog_, folder_.string() + "/", {}});
         page.InitPageValues();
         EXPECT_EQ(page.IdentifyController(), c.identified);
         if (c.identified) {

@@ -4,6 +4,7 @@
 
 #include "device/InProcessBridge.h"
 #include "platform/CaptureDebugOutput.h"
+#include "platform/FileDialog.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/VirtualTimeMessageLoop.h"
 #include "sim/SimProfile.h"
@@ -47,7 +48,7 @@ protected:
     // A page as the program makes it, before its start sequence.
     CUpdatePage& MakePage(std::vector<std::string> arguments = {}) {
         page_ = std::make_unique<CUpdatePage>(
-            PageServices{loop_, boxes_, debug_, bridge_, folder_.string() + "/", std::move(arguments)});
+            PageServices{loop_, boxes_, debug_, bridge_, fileDialog_, folder_.string() + "/", std::move(arguments)});
         return *page_;
     }
 
@@ -82,6 +83,7 @@ protected:
     platform::VirtualTimeMessageLoop loop_;
     platform::ScriptedMessageBoxes boxes_{loop_};
     platform::CaptureDebugOutput debug_;
+    platform::ScriptedFileDialog fileDialog_;
     device::InProcessBridge bridge_{[this] { return loop_.ElapsedMs(); }};
     std::filesystem::path folder_;
     std::unique_ptr<CUpdatePage> page_;

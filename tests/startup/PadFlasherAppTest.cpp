@@ -2,6 +2,7 @@
 
 #include "device/InProcessBridge.h"
 #include "platform/CaptureDebugOutput.h"
+#include "platform/FileDialog.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/VirtualTimeMessageLoop.h"
 
@@ -43,7 +44,7 @@ protected:
     // Runs the application; the page ends at once with `quitCode`.
     bool Run(RecordingDisclaimer& disclaimer, int quitCode = 1) {
         AppServices services{
-            page::PageServices{loop_, boxes_, debug_, bridge_, folder_.string() + "/", {"-fu1"}},
+            page::PageServices{loop_, boxes_, debug_, bridge_, fileDialog_, folder_.string() + "/", {"-fu1"}},
             disclaimer,
             [&](page::CUpdatePage&) {
                 ++pagesCreated_;
@@ -66,6 +67,7 @@ protected:
     platform::VirtualTimeMessageLoop loop_;
     platform::ScriptedMessageBoxes boxes_{loop_};
     platform::CaptureDebugOutput debug_;
+    platform::ScriptedFileDialog fileDialog_;
     device::InProcessBridge bridge_{[this] { return loop_.ElapsedMs(); }};
     std::filesystem::path folder_;
     int pagesCreated_ = 0;

@@ -4,6 +4,7 @@
 
 #include "device/HidBridge.h"
 #include "platform/DebugOutput.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBoxes.h"
 #include "platform/MessageLoop.h"
 
@@ -17,6 +18,7 @@ struct PageServices {
     platform::MessageBoxes& boxes;
     platform::DebugOutput& debug;
     device::HidBridge& bridge;
+    platform::FileDialog& fileDialog;
     // The program's folder, ending in '/'.
     std::string programFolder;
     // The program's arguments after its name, as the command line gave them.

@@ -32,9 +32,7 @@ void CUpdatePage::InitPageValues() {
     view_.SetProgress(kIdcEraseBar, {0, kEraseSteps, 0, 1});
     view_.SetProgress(kIdcWaitBar, {0, kWaitLimit, 0, 1});
     erasePercentText_ = downloadPercentText_ = kZeroPercent;
-    imageTypeText_ = imageModelText_ = imageVersionText_ = "-";
-    imageCrcText_ = imageTouchText_ = imageInterfaceText_ = "-";
-    imageParameterCrcText_ = imageParameterVersionText_ = "-";
+    image_->texts = image::ImageTextFields{};
     deviceHandle_ = nullptr;
     iniReader_.reset();
     interfaceNotifications_ = false;
@@ -88,7 +86,7 @@ bool CUpdatePage::OnInitDialog() {
     services_.loop.SetTimer(*this, kDeviceWatchTimer, kDeviceWatchPeriodMs);
 
     if (settings_.AutoRun != 0) {
-        if (settings_.PreLoadImage == 0) imagePath_ = services_.programFolder + TargetFirmware(targetIndex_);
+        if (settings_.PreLoadImage == 0) image_->imagePath = services_.programFolder + TargetFirmware(targetIndex_);
         PostPageMessage(WM_UPDATE_STEP);
     }
 
@@ -99,9 +97,9 @@ bool CUpdatePage::OnInitDialog() {
         } else {
             Debug("[oVertaUpdate] PreLoadImage: " + name + "\r\n");
             const std::size_t slash = name.rfind('/');
-            imageFileName_ = slash == std::string::npos ? name : name.substr(slash + 1);
+            image_->imageFileName = slash == std::string::npos ? name : name.substr(slash + 1);
             TargetFirmware(targetIndex_) = name;
-            imagePath_ = name;
+            image_->imagePath = name;
             SetButton(kIdcLoadImage, false);
             SetButton(kIdcGo, true);
         }

@@ -52,7 +52,12 @@ void CUpdatePage::OnTimer(platform::TimerId timer) {
 void CUpdatePage::OnCommand(int controlId) {
     switch (controlId) {
         case kIdcLoadImage:
-            // Image loading arrives with the image files.
+            // The command always asks: the target names are emptied first
+            // (in the page only; the settings file keeps them).
+            settings_.TargetFirmware1.clear();
+            settings_.TargetFirmware2.clear();
+            settings_.TargetFirmware3.clear();
+            LoadImage();
             break;
         case kIdcGo: PostPageMessage(WM_UPDATE_STEP); break;
         case kIdcVerify:
@@ -74,27 +79,27 @@ void CUpdatePage::DoDataExchange() {
         {kIdcType, info_.typeName},
         {kIdcModel, info_.modelName},
         {kIdcVersion, info_.firmwareVersion},
-        {kIdcImageName, imageFileName_},
+        {kIdcImageName, image_->imageFileName},
         {kIdcFirmwareCrc, info_.firmwareCRC},
         {kIdcErasePercent, erasePercentText_},
         {kIdcDownloadPercent, downloadPercentText_},
         {kIdcLoaderMajor, info_.loaderMajor},
         {kIdcLoaderMinor, info_.loaderMinor},
         {kIdcIapSupport, info_.iapSupport},
-        {kIdcImageType, imageTypeText_},
-        {kIdcImageModel, imageModelText_},
+        {kIdcImageType, image_->texts.seriesText},
+        {kIdcImageModel, image_->texts.modelText},
         {kIdcStatus, statusText_},
         {kIdcLoopCount, loopCountText_},
-        {kIdcImageVersion, imageVersionText_},
-        {kIdcImageCrc, imageCrcText_},
-        {kIdcImageTouch, imageTouchText_},
-        {kIdcImageInterface, imageInterfaceText_},
+        {kIdcImageVersion, image_->texts.versionText},
+        {kIdcImageCrc, image_->texts.crcText},
+        {kIdcImageTouch, image_->texts.touchText},
+        {kIdcImageInterface, image_->texts.interfaceText},
         {kIdcTouchSupport, info_.touchSupport},
         {kIdcInterface, info_.hostInterface},
         {kIdcParameterCrc, info_.parameterCRC},
         {kIdcParameterVersion, info_.parameterVersion},
-        {kIdcImageParameterCrc, imageParameterCrcText_},
-        {kIdcImageParameterVersion, imageParameterVersionText_},
+        {kIdcImageParameterCrc, image_->texts.parameterCrcText},
+        {kIdcImageParameterVersion, image_->texts.parameterVersionText},
     });
 }
 
@@ -112,9 +117,9 @@ std::string& CUpdatePage::TargetFirmware(int index) {
 }
 
 void CUpdatePage::ResetSequenceState() {
-    downloadDone_ = false;
+    imageLoaded_ = eraseDone_ = downloadDone_ = updateDone_ = false;
     SetButton(kIdcLoadImage, settings_.PreLoadImage == 0);
-    SetButton(kIdcGo, !imagePath_.empty());
+    SetButton(kIdcGo, !image_->imagePath.empty());
     DoDataExchange();
 }
 

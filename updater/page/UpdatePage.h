@@ -16,15 +16,20 @@
 //                                controller, its removal
 //   TargetSetMatching.cpp        which target set applies to the controller
 //   BarcodeInfo.cpp              the controller's barcode block
+//   ImageLoading.cpp             choosing and reading an image file
+//   ImageCompatibility.cpp       whether an image suits the controller
 #pragma once
 
 #include "device/HidBridge.h"
+#include "platform/FileDialog.h"
 #include "shared/IniReader.h"
 #include "updater/afe/AfeParameterBlock.h"
 #include "updater/afe/AfeSection0Block.h"
 #include "updater/app/UpdateSettings.h"
 #include "updater/page/ControllerInfo.h"
 #include "updater/page/PageServices.h"
+#include "updater/image/FirmwareImage.h"
+#include "updater/image/ImageReadResult.h"
 #include "updater/page/PageView.h"
 
 #include <array>
@@ -61,6 +66,13 @@ public:
     void ReadBarcodeInfo();
     void RestoreBarcodeInfo();
 
+    // Image files.
+    int LoadImage();
+    int ReadBlockImage(const std::string& path);
+    int ReadContainerImage(const std::string& path);
+    int CheckImageCompatibility();
+    static int WT1ModelOf(const std::string& versionText);
+
     // The phase flags and buttons after a controller was identified.
     void ResetSequenceState();
 
@@ -75,7 +87,9 @@ public:
     const device::HidDeviceRecord& DeviceRecord() const { return deviceRecord_; }
     const std::string& StatusText() const { return statusText_; }
     const std::string& UpdateLog() const { return updateLog_; }
-    const std::string& ImagePath() const { return imagePath_; }
+    const std::string& ImagePath() const { return image_->imagePath; }
+    const image::FirmwareImage& Image() const { return *image_; }
+    bool ImageLoaded() const { return imageLoaded_; }
     const std::array<std::uint8_t, device::kBarcodeBlockBytes>& BarcodeBuffer() const { return barcodeBuffer_; }
     const std::string& BarcodeText() const { return barcodeText_; }
     const AfeParameterBlock& AfeBlock() const { return afeBlock_; }
@@ -92,6 +106,10 @@ private:
     void OnCommand(int controlId);
     void OnDeviceChange(platform::WParam event, platform::LParam handle);
     void OnDeviceRemoved();
+
+    // Image steps.
+    void ReportLoadFailure(bool blockImage);
+    bool AcceptImageHeader(const image::ImageTexts& texts);
 
     // Identification steps.
     bool IdentifyApplication(std::int32_t typeCode);
@@ -138,11 +156,8 @@ private:
     std::string settingsPath_;
     std::unique_ptr<CIniReader> iniReader_;
 
-    // Target firmware texts (the loaded image).
-    std::string imagePath_;
-    std::string imageFileName_;
-    std::string imageTypeText_, imageModelText_, imageVersionText_, imageInterfaceText_, imageTouchText_;
-    std::string imageCrcText_, imageParameterCrcText_, imageParameterVersionText_;
+    // The loaded image, with the "Target Firmware" texts (large: on the heap).
+    std::unique_ptr<image::FirmwareImage> image_ = std::make_unique<image::FirmwareImage>();
 
     // Run state.
     std::string updateLog_;
@@ -150,7 +165,10 @@ private:
     std::string erasePercentText_;
     std::string downloadPercentText_;
     std::string loopCountText_ = "-";
+    bool imageLoaded_ = false;
+    bool eraseDone_ = false;
     bool downloadDone_ = false;
+    bool updateDone_ = false;
     int verifyState_ = 0;
 
     // Parameter blocks.

@@ -1,0 +1,295 @@
+#include "updater/workflow/RegisterCheck.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "device/InProcessBridge.h"
+#include "platform/VirtualClock.h"
+#include "sim/SimController.h"
+#include "tests/afe/MockHidBridge.h"
+#include "tests/workflow/SimFault.h"
+#include "tests/workflow/WorkflowTestSupport.h"
+#include "updater/workflow/ResultFiles.h"
+
+namespace overta::workflow {
+namespace {
+
+using test::CapturedOutput;
+using test::ScratchFolder;
+using test::SeenBox;
+
+constexpr const char* kReferenceName = "reference.chk";
+constexpr const char* kLogName = "REGLOG-030405.chk";   // the virtual clock's 03:04:05
+
+std::string Bytes(const RegisterFile& file) {
+    const RegisterFileBytes bytes = EncodeRegisterFile(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A controller of the 6100 family on the in-process bridge; the program
+// folder is a scratch folder.
+class RegisterCheckFixture : public ::testing::Test {
+protected:
+    RegisterCheckFixture() {
+        device::HidDeviceRecord record;
+        record.SetPath(controller.Collections().front().path);
+        handle = bridge.OpenHIDDevice(record);
+    }
+
+    // The controller's memory as a register file, with its own check words.
+    RegisterFile ControllerState() const {
+        RegisterFile state;
+        for (std::size_t i = 0; i < state.parameters.words.size(); ++i)
+            state.parameters.words[i] = controller.ParameterWord(ParameterWordTable::kFirstIndex + static_cast<int>(i));
+        for (std::size_t i = 0; i < state.frequencies.words.size(); ++i)
+            state.frequencies.words[i] = controller.FrequencyWord(static_cast<int>(i));
+        state.checkWords = {controller.ParameterWord(kTableCheckIndex), controller.FrequencyWord(kTableCheckIndex)};
+        return state;
+    }
+
+    bool Check(std::string referenceName = kReferenceName) {
+        const RegisterCheckContext context{bridge,          handle, folder.Path(), std::move(referenceName),
+                                           clock,           output.Output(),
+                                           [this] { ++pauses; }};
+        return CheckRegisters(context, RegisterCopies{parameters, frequencies, referenceCheckWords});
+    }
+
+    std::uint32_t Calls(sim::Operation operation) const { return controller.CallCount(operation); }
+
+    device::InProcessBridge bridge{[] { return std::uint64_t{1000}; }};
+    sim::SimController& controller = bridge.AddController(sim::ProfileByName("6100"));
+    device::HidHandle handle = nullptr;
+    platform::VirtualClock clock;
+    ScratchFolder folder;
+    CapturedOutput output;
+    int pauses = 0;
+    // The page copies.
+    ParameterWordTable parameters;
+    FrequencyTable frequencies;
+    ReferenceCheckWords referenceCheckWords{0x0BAD, 0x0BAD};
+};
+
+enum class Reference { Written, Missing, Unnamed };
+
+struct CheckCase {
+    const char* name;
+    void (*change)(RegisterFile&);   // turns the controller's state into the reference
+    Reference reference;
+    bool parameterRewrite;
+    bool frequencyRewrite;
+    std::vector<std::string> debug;
+};
+
+const std::string kParamCrc(kParamCrcFailLine);
+const std::string kFreqCrc(kFreqCrcFailLine);
+const std::string kFail(kCompareFailLine);
+const std::string kLogDone(kRegisterLogDoneLine);
+
+void Keep(RegisterFile&) {}
+void ChangeParameterWord(RegisterFile& f) {
+    f.parameters.words[10] ^= 0x0101;
+    f.checkWords.parameter = f.parameters.CheckWord();
+}
+void ChangeFrequencyWord(RegisterFile& f) {
+    f.frequencies.words[254] += 7;
+    f.checkWords.frequency = f.frequencies.CheckWord();
+}
+void ChangeBothTables(RegisterFile& f) {
+    ChangeParameterWord(f);
+    ChangeFrequencyWord(f);
+}
+void ChangeCheckWordsOnly(RegisterFile& f) {
+    f.checkWords.parameter ^= 0x8000;
+    f.checkWords.frequency ^= 0x0001;
+}
+void ChangeTableKeepCheckWord(RegisterFile& f) { f.parameters.words[0] += 1; }
+void ZeroParameters(RegisterFile& f) {
+    f.parameters.words.fill(0);
+    f.checkWords.parameter = kTableCheckSeed;
+}
+
+class RegisterCheckCases : public RegisterCheckFixture, public ::testing::WithParamInterface<CheckCase> {};
+
+TEST_P(RegisterCheckCases, RewritesOnlyWhatDiffersAndVerifiesIt) {
+    const CheckCase& c = GetParam();
+    const RegisterFile before = ControllerState();
+    RegisterFile reference = before;
+    c.change(reference);
+    if (c.reference == Reference::Written) folder.Write(kReferenceName, Bytes(reference));
+
+    EXPECT_TRUE(Check(c.reference == Reference::Unnamed ? "" : kReferenceName));
+
+    EXPECT_EQ(output.debug, c.debug);
+    EXPECT_TRUE(output.boxes.empty());
+    EXPECT_TRUE(output.log.empty()) << "the check writes nothing to the update log";
+    EXPECT_EQ(pauses, 0);
+    EXPECT_EQ(parameters, before.parameters) << "the page copy holds the controller's table as read";
+    EXPECT_EQ(frequencies, before.frequencies);
+
+    const bool differs = c.parameterRewrite || c.frequencyRewrite || !(reference.checkWords == before.checkWords);
+    const bool compared = c.reference == Reference::Written;
+    EXPECT_EQ(referenceCheckWords, compared ? reference.checkWords : (ReferenceCheckWords{0x0BAD, 0x0BAD}));
+    EXPECT_EQ(Calls(sim::Operation::DevWriteParameter), c.parameterRewrite ? 192u : 0u);
+    EXPECT_EQ(Calls(sim::Operation::DevWriteTableWord), c.frequencyRewrite ? 256u : 0u);
+    EXPECT_EQ(Calls(sim::Operation::ResetDevFirmware), compared && differs ? 1u : 0u);
+
+    const RegisterFile after = ControllerState();
+    EXPECT_EQ(after.parameters, c.parameterRewrite ? reference.parameters : before.parameters);
+    EXPECT_EQ(after.frequencies, c.frequencyRewrite ? reference.frequencies : before.frequencies);
+    if (c.parameterRewrite) {
+        EXPECT_EQ(after.checkWords.parameter, TableCheckWord(reference.parameters.words));
+    }
+    if (c.frequencyRewrite) {
+        EXPECT_EQ(after.checkWords.frequency, TableCheckWord(reference.frequencies.words));
+    }
+
+    if (compared && differs) {
+        // The log holds the controller as it was, with the reference's check words.
+        EXPECT_EQ(folder.Read(kLogName), Bytes(RegisterFile{before.parameters, before.frequencies, reference.checkWords}));
+    } else {
+        EXPECT_FALSE(folder.Exists(kLogName));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegisterCheckCases,
+    ::testing::Values(
+        CheckCase{"Matches", Keep, Reference::Written, false, false, {std::string(kComparePassLine)}},
+        CheckCase{"ParameterTableDiffers", ChangeParameterWord, Reference::Written, true, false, {kParamCrc, kFail, kLogDone}},
+        CheckCase{"FrequencyTableDiffers", ChangeFrequencyWord, Reference::Written, false, true, {kFreqCrc, kFail, kLogDone}},
+        CheckCase{"BothTablesDiffer", ChangeBothTables, Reference::Written, true, true, {kParamCrc, kFreqCrc, kFail, kLogDone}},
+        CheckCase{"OnlyCheckWordsDiffer", ChangeCheckWordsOnly, Reference::Written, false, false, {kParamCrc, kFreqCrc, kFail, kLogDone}},
+        CheckCase{"TableDiffersUnderEqualCheckWord", ChangeTableKeepCheckWord, Reference::Written, true, false, {kFail, kLogDone}},
+        CheckCase{"AllZeroTableGetsTheSeed", ZeroParameters, Reference::Written, true, false, {kParamCrc, kFail, kLogDone}},
+        CheckCase{"FileMissing", ChangeBothTables, Reference::Missing, false, false, {std::string(kCompareFileNotFoundLine)}},
+        CheckCase{"NoFileNamed", ChangeBothTables, Reference::Unnamed, false, false, {std::string(kCompareFileNotFoundLine)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RegisterCheckFixture, ShortReferenceIsRefusedBeforeAnythingIsWritten) {
+    RegisterFile reference = ControllerState();
+    ChangeBothTables(reference);
+    const std::string full = Bytes(reference);
+    for (std::size_t size : {std::size_t{0}, std::size_t{1024}, std::size_t{1027}}) {
+        SCOPED_TRACE(size);
+        output = CapturedOutput{};
+        folder.Write(kReferenceName, full.substr(0, size));
+        EXPECT_FALSE(Check());
+        EXPECT_EQ(output.debug, std::vector<std::string>{std::string(kCompareFileShortLine)});
+        EXPECT_EQ(output.boxes, (std::vector<SeenBox>{{std::string(kCompareFileShortText), "Error!",
+                                                      platform::BoxIcon::Error, true}}));
+        EXPECT_EQ(referenceCheckWords, (ReferenceCheckWords{0x0BAD, 0x0BAD}));
+    }
+    EXPECT_EQ(Calls(sim::Operation::DevWriteParameter), 0u);
+    EXPECT_EQ(Calls(sim::Operation::DevWriteTableWord), 0u);
+    EXPECT_EQ(Calls(sim::Operation::ResetDevFirmware), 0u);
+    EXPECT_FALSE(folder.Exists(kLogName));
+}
+
+TEST_F(RegisterCheckFixture, RewrittenParametersNotAcceptedFailWithTheBox) {
+    const RegisterFile before = ControllerState();
+    RegisterFile reference = before;
+    reference.parameters.words[0] ^= 0x00FF;   // word 64, the first one written
+    reference.checkWords.parameter = reference.parameters.CheckWord();
+    folder.Write(kReferenceName, Bytes(reference));
+    // The first word write is lost: the words no longer add up to the check
+    // word written, so the firmware falls back to its factory table.
+    controller.InjectFault(test::MakeFault(sim::Fault::Kind::FailNext, sim::Operation::DevWriteParameter, 1));
+
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(output.debug, (std::vector<std::string>{kParamCrc, kFail, kLogDone, std::string(kUpdateParamFailLine)}));
+    EXPECT_EQ(output.boxes, (std::vector<SeenBox>{{"Update Param Fail!\r\nPlease try again.", "Error!",
+                                                  platform::BoxIcon::Error, true}}));
+    EXPECT_NE(ControllerState().parameters, reference.parameters);
+}
+
+TEST_F(RegisterCheckFixture, RewrittenFrequenciesNotAcceptedFailWithTheBox) {
+    RegisterFile reference = ControllerState();
+    ChangeFrequencyWord(reference);
+    folder.Write(kReferenceName, Bytes(reference));
+    controller.InjectFault(test::MakeFault(sim::Fault::Kind::FailAlways, sim::Operation::DevWriteTableWord, 0));
+
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(output.debug, (std::vector<std::string>{kFreqCrc, kFail, kLogDone, std::string(kUpdateFreqFailLine)}));
+    EXPECT_EQ(output.boxes, (std::vector<SeenBox>{{"Update Param2 Fail!\r\nPlease try again.", "Error!",
+                                                  platform::BoxIcon::Error, true}}));
+}
+
+TEST_F(RegisterCheckFixture, UnreadableCheckWordNeverPasses) {
+    folder.Write(kReferenceName, Bytes(ControllerState()));
+    // Calls 1..191 read the words, call 192 the check word.
+    controller.InjectFault(test::MakeFault(sim::Fault::Kind::FailFrom, sim::Operation::DevReadParameter, 192));
+
+    EXPECT_TRUE(Check()) << "only a check word differs: logged and reset, nothing rewritten";
+    EXPECT_EQ(output.debug, (std::vector<std::string>{kParamCrc, kFail, kLogDone}));
+    EXPECT_EQ(Calls(sim::Operation::DevWriteParameter), 0u);
+    EXPECT_EQ(Calls(sim::Operation::ResetDevFirmware), 1u);
+}
+
+TEST_F(RegisterCheckFixture, UnreadableWordPausesAndTheCheckGoesOn) {
+    folder.Write(kReferenceName, Bytes(ControllerState()));
+    controller.InjectFault(test::MakeFault(sim::Fault::Kind::FailNext, sim::Operation::DevReadParameter, 1));
+    // The copy keeps what it held for the unread word 64.
+    parameters.words[0] = static_cast<std::uint16_t>(controller.ParameterWord(64) + 1);
+
+    EXPECT_TRUE(Check());
+    EXPECT_EQ(pauses, 1);
+    ASSERT_FALSE(output.debug.empty());
+    EXPECT_EQ(output.debug.front(), "[oVertaUpdate] Load Parameter Fail !\r\n");
+    EXPECT_EQ(Calls(sim::Operation::DevWriteParameter), 192u) << "the unread word left the copy different";
+}
+
+// The exact order of the repair, on a scripted controller whose memory
+// follows its writes.
+TEST(RegisterCheckOrder, WordsInIndexOrderThenCheckWordThenResetThenReadBack) {
+    using ::testing::_;
+    using ::testing::Return;
+    testing::MockHidBridge bridge;
+    const auto handle = reinterpret_cast<device::HidHandle>(0x20);
+    std::array<std::uint16_t, 256> memory{};
+    memory[kTableCheckIndex] = kTableCheckSeed;   // all-zero table, valid check word
+    ON_CALL(bridge, DevReadParameter(handle, _, _)).WillByDefault([&](auto, int index, std::uint16_t* word) {
+        *word = memory[static_cast<std::size_t>(index)];
+        return 1;
+    });
+    ON_CALL(bridge, DevReadTableWord(handle, kFrequencyTableNumber, _, _))
+        .WillByDefault([](auto, int, int index, std::uint16_t* word) {
+            *word = index == kTableCheckIndex ? kTableCheckSeed : 0;
+            return 1;
+        });
+    EXPECT_CALL(bridge, DevReadParameter(handle, _, _)).Times(::testing::AnyNumber());
+    EXPECT_CALL(bridge, DevReadTableWord(handle, _, _, _)).Times(::testing::AnyNumber());
+    EXPECT_CALL(bridge, DevWriteTableWord(_, _, _, _)).Times(0);
+    {
+        ::testing::InSequence order;
+        EXPECT_CALL(bridge, DevWriteParameter(handle, 64, 5)).WillOnce(Return(1));
+        for (int index = 65; index <= 254; ++index) {
+            EXPECT_CALL(bridge, DevWriteParameter(handle, index, 0)).WillOnce(Return(1));
+        }
+        EXPECT_CALL(bridge, DevWriteParameter(handle, 255, 0xAA5A)).WillOnce([&](auto, int, std::uint16_t word) {
+            memory[kTableCheckIndex] = word;
+            return 1;
+        });
+        EXPECT_CALL(bridge, ResetDevFirmware(handle)).WillOnce(Return(1));
+    }
+
+    RegisterFile reference;
+    reference.parameters.words[0] = 5;
+    reference.checkWords = {0xAA5A, kTableCheckSeed};
+    ScratchFolder folder;
+    folder.Write(kReferenceName, Bytes(reference));
+    platform::VirtualClock clock;
+    CapturedOutput output;
+    ParameterWordTable parameters;
+    FrequencyTable frequencies;
+    ReferenceCheckWords checkWords;
+    const RegisterCheckContext context{bridge, handle, folder.Path(), kReferenceName, clock, output.Output(), {}};
+    EXPECT_TRUE(CheckRegisters(context, RegisterCopies{parameters, frequencies, checkWords}));
+}
+
+}  // namespace
+}  // namespace overta::workflow

@@ -56,7 +56,6 @@ bool CUpdatePage::OnInitDialog() {
     InitPageValues();
     RefreshTitle();
     services_.loop.SetTimer(*this, kBannerTimer, kBannerPeriodMs);
-    settingsPath_ = SettingsFilePath(services_.programFolder);
 
     const bool forceOrNoWait = ParseSwitches(services_.arguments, settings_);
     ApplyStartSettings(settings_, forceOrNoWait);

@@ -1,8 +1,11 @@
 #include "updater/page/UpdatePage.h"
 
+#include "updater/app/SettingsLoader.h"
+
 namespace overta::page {
 
-CUpdatePage::CUpdatePage(PageServices services) : services_(std::move(services)) {
+CUpdatePage::CUpdatePage(PageServices services)
+    : services_(std::move(services)), settingsPath_(SettingsFilePath(services_.programFolder)) {
     // Construction touches no device: texts empty, no handle; the start
     // sequence fills everything in.
 }

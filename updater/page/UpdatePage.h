@@ -153,7 +153,7 @@ private:
     int targetIndex_ = -1;
 
     UpdateSettings settings_;
-    std::string settingsPath_;
+    const std::string settingsPath_;
     std::unique_ptr<CIniReader> iniReader_;
 
     // The loaded image, with the "Target Firmware" texts (large: on the heap).

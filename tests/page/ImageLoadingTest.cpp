@@ -64,12 +64,15 @@ TEST_F(ImageLoadingTest, FailuresOfTheLoad) {
         bool corruptCheckWord;
         const char* lastLogLine;
         std::vector<std::string> boxes;
+        bool autoRun = true;
     };
     const Case cases[] = {
         {"unknown extension", true, "a.bin", "a.bin", false, "[oVertaUpdate] Unknown image format\r\n", {}},
         {"missing file", true, nullptr, "none.681p", false, "[oVertaUpdate] Load frimware file error!\r\n", {}},
         {"header check word", true, "b.681p", "b.681p", true, "[oVertaUpdate] Load frimware file error!\r\n",
          {"Firmware Header Error!"}},
+        {"header check word, AutoRun off", true, "b2.681p", "b2.681p", true, "[oVertaUpdate] Load frimware file error!\r\n",
+         {"Firmware Header Error!", "Load frimware file error!\r\nPlease try again."}, false},
         {"no controller", false, "c.681p", "c.681p", false, "[oVertaUpdate] Invalid device handle\r\n", {}},
     };
     for (const auto& c : cases) {
@@ -88,6 +91,7 @@ TEST_F(ImageLoadingTest, FailuresOfTheLoad) {
         CUpdatePage page(PageServices{loop_, boxes, debug_, bridge, fileDialog_, folder_.string() + "/",
                                       {"-fu1", std::string("-in") + c.target}});
         ASSERT_TRUE(page.OnInitDialog());
+        page.Settings().AutoRun = c.autoRun ? 1 : 0;
         EXPECT_EQ(page.LoadImage(), 0);
         EXPECT_FALSE(page.ImageLoaded());
         const std::string& log = page.UpdateLog();

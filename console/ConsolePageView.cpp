@@ -27,12 +27,13 @@ std::string Trimmed(std::string text) {
     return text;
 }
 
+// What the banner's colour says, for a terminal without colours.
 const char* ColourMeaning(page::BannerColour colour) {
     switch (colour) {
-        case page::BannerColour::Working: return "working";
-        case page::BannerColour::Pass: return "PASS";
-        case page::BannerColour::Fail: return "FAIL";
-        default: return "idle";
+        case page::BannerColour::Blue: return "status";
+        case page::BannerColour::Green: return "verify pass";
+        case page::BannerColour::Red: return "verify fail";
+        default: return "-";
     }
 }
 

@@ -11,6 +11,9 @@
 #include "platform/DebugOutputFactory.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBoxesFactory.h"
+#include "platform/PausePrompt.h"
+#include "platform/ProcessRunner.h"
+#include "platform/SystemVersion.h"
 #include "platform/ProgramFolder.h"
 #include "platform/RealTimeMessageLoop.h"
 #include "updater/app/PadFlasherApp.h"
@@ -76,10 +79,13 @@ int main(int argc, char** argv) {
     console::ConsoleDisclaimer disclaimer(stdin, stdout, ::isatty(STDIN_FILENO) != 0, kDisclaimerText);
     console::ConsolePageView view(stdout, terminal);
     platform::ConsoleFileDialog fileDialog(stdin, stdout, ::isatty(STDIN_FILENO) != 0);
+    platform::SpawnProcessRunner processRunner;
+    platform::TerminalPausePrompt pausePrompt;
 
     AppServices services{
-        page::PageServices{loop, *boxes, *debug, *bridge, fileDialog, platform::ProgramFolder(),
-                           std::vector<std::string>(argv + 1, argv + argc)},
+        page::PageServices{loop, *boxes, *debug, *bridge, fileDialog, processRunner, pausePrompt,
+                           platform::ProgramFolder(), std::vector<std::string>(argv + 1, argv + argc),
+                           platform::QuerySystemVersion()},
         disclaimer,
         [&](page::CUpdatePage& page) { page.View().AddObserver(&view); },
         [&](page::CUpdatePage& page) { page.View().RemoveObserver(&view); },

@@ -55,7 +55,7 @@ TEST(ConsolePageView, LineModeWritesOnlyChangedTexts) {
     view.SetTexts(Texts("P6810-8350", " 0 %"));
     const std::string second = out.Take();
     EXPECT_NE(second.find("Controller Model: P6810-8350\n"), std::string::npos);
-    EXPECT_NE(second.find("Status: Device installed. [idle]\n"), std::string::npos);
+    EXPECT_NE(second.find("Status: Device installed. [status]\n"), std::string::npos);
     EXPECT_EQ(second.find("Title:"), std::string::npos);
 
     view.SetProgress(kIdcEraseBar, {0, 6, 3, 1});  // a bar that only moved
@@ -65,8 +65,8 @@ TEST(ConsolePageView, LineModeWritesOnlyChangedTexts) {
     view.SetTexts(Texts("P6810-8350", " 25 %"));
     EXPECT_EQ(out.Take(), "Erase:  25 %\n");
 
-    view.SetBanner({BannerColour::Pass, "PASS"});
-    EXPECT_EQ(out.Take(), "Status: PASS [PASS]\n");
+    view.SetBanner({BannerColour::Green, "Verify Pass!"});
+    EXPECT_EQ(out.Take(), "Status: Verify Pass! [verify pass]\n");
 }
 
 TEST(ConsolePageView, TerminalModeRedrawsInPlaceOnlyWhenTheScreenChanges) {

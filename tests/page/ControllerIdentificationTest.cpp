@@ -34,14 +34,14 @@ TEST_F(IdentificationTest, ShowsEveryApplicationFamily) {
         {"6800", " (KVC6800)", false, true},  {"3400", " (KVC3400)", false, true},
         {"6810", " (KVC6810)", true, false},  {"3410", " (KVC3410)", true, false},
         {"6820", " (KVC6820)", true, false},  {"3420", " (KVC3420)", true, false},
-        {"8620", " (KVC8620)", false, false}, {"4500", " (KVC4500)", false, false},
+        {"8620", " (KVC8620)", true, false},  {"4500", " (KVC4500)", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
         device::InProcessBridge bridge([this] { return loop_.ElapsedMs(); });
         const sim::SimProfile profile = sim::ProfileByName(c.profile);
         auto& controller = bridge.AddController(profile);
-        CUpdatePage page(PageServices{loop_, boxes_, debug_, bridge, fileDialog_, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop_, boxes_, debug_, bridge, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", {}});
         page.InitPageValues();
         ASSERT_TRUE(page.IdentifyController());
 
@@ -147,7 +147,7 @@ TEST_F(IdentificationTest, LoaderModes) {
         loop_.Sleep(static_cast<std::uint32_t>(controller.Profile().absentMs + 1));
         ASSERT_TRUE(controller.Present());
         if (c.failModelQuery) controller.InjectFault(FailAlways(sim::Operation::GetDevModelName));
-        CUpdatePage page(PageServices{loop_, boxes_, debug_, bridge, fileDialog_, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop_, boxes_, debug_, bridge, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", {}});
         page.InitPageValues();
         ASSERT_TRUE(page.IdentifyController());
         EXPECT_EQ(page.Info().typeCode.load(), c.typeCode);
@@ -207,7 +207,7 @@ TEST_F(IdentificationTest, AFailedQueryEndsWithPlaceholdersAndAClosedController)
         bridge.AddController(sim::ProfileByName("6810")).InjectFault(FailAlways(c.operation));
         platform::ScriptedMessageBoxes boxes(loop_);
         platform::CaptureDebugOutput debug;
-        CUpdatePage page(PageServices{loop_, boxes, debug, bridge, fileDialog_, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop_, boxes, debug, bridge, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", {}});
         page.InitPageValues();
         EXPECT_FALSE(page.IdentifyController());
         const auto lines = debug.Lines();
@@ -245,7 +245,7 @@ TEST_F(IdentificationTest, TakesTheControllersOwnCollectionFromEitherEnumeration
         profile.known = known;
         bridge.AddController(profile);
         platform::CaptureDebugOutput debug;
-        CUpdatePage page(PageServices{loop_, boxes_, debug, bridge, fileDialog_, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop_, boxes_, debug, bridge, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", {}});
         page.InitPageValues();
         ASSERT_TRUE(page.IdentifyController());
         const auto lines = debug.Lines();
@@ -279,7 +279,7 @@ TEST_F(IdentificationTest, DevicePathsAtTheRecordsLimit) {
         device::InProcessBridge bridge([this] { return loop_.ElapsedMs(); });
         bridge.AddController(sim::ProfileByName("6810"), std::string(c.instanceLength, 'p'));
         platform::CaptureDebugOutput debug;
-        CUpdatePage page(PageServices{loop_, boxes_, debug, bridge, fileDialog_, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop_, boxes_, debug, bridge, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", {}});
         page.InitPageValues();
         EXPECT_EQ(page.IdentifyController(), c.identified);
         if (c.identified) {

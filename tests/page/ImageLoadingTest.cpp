@@ -34,7 +34,7 @@ protected:
 TEST_F(ImageLoadingTest, AcceptedImageShowsItsTexts) {
     AddController("6810");
     const std::size_t rows = WriteImage("Line3.681P", ".681p");
-    auto& page = StartPage({"-fu1", "-inLine3.681P"});
+    auto& page = StartPageQuietly({"-fu1", "-inLine3.681P"});
     ASSERT_EQ(page.LoadImage(), 1);
     EXPECT_TRUE(page.ImageLoaded());
     EXPECT_EQ(page.Info().typeCode.load(), 10);
@@ -88,9 +88,10 @@ TEST_F(ImageLoadingTest, FailuresOfTheLoad) {
                 file.put('\x5A');
             }
         }
-        CUpdatePage page(PageServices{loop_, boxes, debug_, bridge, fileDialog_, folder_.string() + "/",
+        CUpdatePage page(PageServices{loop_, boxes, debug_, bridge, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/",
                                       {"-fu1", std::string("-in") + c.target}});
         ASSERT_TRUE(page.OnInitDialog());
+        loop_.Forget(page);
         page.Settings().AutoRun = c.autoRun ? 1 : 0;
         EXPECT_EQ(page.LoadImage(), 0);
         EXPECT_FALSE(page.ImageLoaded());
@@ -163,7 +164,7 @@ TEST_F(ImageLoadingTest, DialogFilterFollowsTheTypeCode) {
         device::InProcessBridge bridge([this] { return loop_.ElapsedMs(); });
         bridge.AddController(sim::ProfileByName(c.profile));
         platform::ScriptedFileDialog dialog;
-        CUpdatePage page(PageServices{loop_, boxes_, debug_, bridge, dialog, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop_, boxes_, debug_, bridge, dialog, processRunner_, pausePrompt_, folder_.string() + "/", {}});
         page.InitPageValues();
         ASSERT_TRUE(page.IdentifyController());
         page.LoadImage();
@@ -175,7 +176,7 @@ TEST_F(ImageLoadingTest, DialogFilterFollowsTheTypeCode) {
 TEST_F(ImageLoadingTest, UpperCaseExtensionAndContainerImages) {
     AddController("6100");
     WriteImage("F.OVTP", ".ovtp");
-    auto& page = StartPage({"-fu1", "-inF.OVTP"});
+    auto& page = StartPageQuietly({"-fu1", "-inF.OVTP"});
     EXPECT_EQ(page.LoadImage(), 1);
     EXPECT_EQ(page.Info().typeCode.load(), 4);
     EXPECT_EQ(page.Image().imageFileName, "f.ovtp");
@@ -183,9 +184,10 @@ TEST_F(ImageLoadingTest, UpperCaseExtensionAndContainerImages) {
     device::InProcessBridge bridge([this] { return loop_.ElapsedMs(); });
     bridge.AddController(sim::ProfileByName("6600"));
     WriteImage("g.66p", ".66p");
-    CUpdatePage container(PageServices{loop_, boxes_, debug_, bridge, fileDialog_, folder_.string() + "/",
+    CUpdatePage container(PageServices{loop_, boxes_, debug_, bridge, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/",
                                        {"-fu1", "-ing.66p"}});
     ASSERT_TRUE(container.OnInitDialog());
+    loop_.Forget(container);
     EXPECT_EQ(container.LoadImage(), 1);
     EXPECT_EQ(container.Info().typeCode.load(), 5);
     const std::string& log = container.UpdateLog();
@@ -196,7 +198,7 @@ TEST_F(ImageLoadingTest, UpperCaseExtensionAndContainerImages) {
 
 TEST_F(ImageLoadingTest, LoadCommandUnderAutoRunFindsNoName) {
     AddController("6810");
-    auto& page = StartPage({"-fu1", "-ina.681p"});
+    auto& page = StartPageQuietly({"-fu1", "-ina.681p"});
     page.OnMessage(kWmCommand, kIdcLoadImage, 0);
     EXPECT_EQ(page.Settings().TargetFirmware1, "");
     EXPECT_EQ(page.UpdateLog(),
@@ -224,9 +226,10 @@ TEST_F(CompatibilityTest, QuestionsDecideTheLoad) {
         WriteImage("h.681p", ".681p");
         platform::ScriptedMessageBoxes boxes(loop_);
         for (auto answer : c.answers) boxes.Script(answer);
-        CUpdatePage page(PageServices{loop_, boxes, debug_, bridge, fileDialog_, folder_.string() + "/",
+        CUpdatePage page(PageServices{loop_, boxes, debug_, bridge, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/",
                                       {"-fu1", "-inh.681p"}});
         ASSERT_TRUE(page.OnInitDialog());
+        loop_.Forget(page);
         page.Settings().FWInfoConfirm = 1;
         EXPECT_EQ(page.LoadImage(), c.result);
         ASSERT_GE(boxes.Shown().size(), c.questions);
@@ -287,9 +290,10 @@ TEST_F(CompatibilityTest, MultiModelControllers) {
         platform::ScriptedMessageBoxes boxes(loop);
         platform::CaptureDebugOutput debug;
         for (auto answer : c.answers) boxes.Script(answer);
-        CUpdatePage page(PageServices{loop, boxes, debug, bridge, fileDialog_, folder_.string() + "/",
+        CUpdatePage page(PageServices{loop, boxes, debug, bridge, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/",
                                       {"-fu1", "-inm.ovtp"}});
         ASSERT_TRUE(page.OnInitDialog());
+        loop.Forget(page);
         ASSERT_TRUE(page.Info().multiModelController);
         page.Settings().WT1UpgradeFromModel = c.upgradeFrom;
         page.Settings().CheckModel = c.checkModel;

@@ -5,6 +5,8 @@
 #include "device/InProcessBridge.h"
 #include "platform/CaptureDebugOutput.h"
 #include "platform/FileDialog.h"
+#include "platform/PausePrompt.h"
+#include "platform/ProcessRunner.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/VirtualTimeMessageLoop.h"
 #include "sim/SimProfile.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,7 +51,7 @@ protected:
     // A page as the program makes it, before its start sequence.
     CUpdatePage& MakePage(std::vector<std::string> arguments = {}) {
         page_ = std::make_unique<CUpdatePage>(
-            PageServices{loop_, boxes_, debug_, bridge_, fileDialog_, folder_.string() + "/", std::move(arguments)});
+            PageServices{loop_, boxes_, debug_, bridge_, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", std::move(arguments)});
         return *page_;
     }
 
@@ -56,6 +59,15 @@ protected:
     CUpdatePage& StartPage(std::vector<std::string> arguments = {}) {
         MakePage(std::move(arguments));
         started_ = page_->OnInitDialog();
+        return *page_;
+    }
+
+    // A page after its start sequence, without what the start left pending
+    // (the automatic run's first step, the timers), so that single
+    // operations can be driven alone.
+    CUpdatePage& StartPageQuietly(std::vector<std::string> arguments = {}) {
+        StartPage(std::move(arguments));
+        loop_.Forget(*page_);
         return *page_;
     }
 
@@ -83,7 +95,10 @@ protected:
     platform::VirtualTimeMessageLoop loop_;
     platform::ScriptedMessageBoxes boxes_{loop_};
     platform::CaptureDebugOutput debug_;
+    std::ostringstream nullOut_;
     platform::ScriptedFileDialog fileDialog_;
+    platform::SpawnProcessRunner processRunner_;
+    platform::TerminalPausePrompt pausePrompt_{-1, nullOut_};
     device::InProcessBridge bridge_{[this] { return loop_.ElapsedMs(); }};
     std::filesystem::path folder_;
     std::unique_ptr<CUpdatePage> page_;

@@ -80,7 +80,7 @@ TEST_F(PageStartTest, PostingRetriesOnceAfterTenMilliseconds) {
     for (const Case c : {Case{0, 1, true}, Case{1, 2, true}, Case{2, 2, false}, Case{3, 2, false}}) {
         SCOPED_TRACE(c.failing);
         platform::VirtualTimeMessageLoop loop;
-        CUpdatePage page(PageServices{loop, boxes_, debug_, bridge_, fileDialog_, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop, boxes_, debug_, bridge_, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", {}});
         loop.FailNextPosts(c.failing);
         page.OnMessage(kWmCommand, kIdcGo, 0);  // the start command
         const auto posts = loop.PostAttempts();
@@ -139,7 +139,7 @@ TEST_F(TargetSetTest, ChoosesTheLastMatchingSetThatPassesItsChecks) {
         bridge.AddController(profile);
         platform::VirtualTimeMessageLoop loop;
         platform::ScriptedMessageBoxes boxes(loop);
-        CUpdatePage page(PageServices{loop, boxes, debug_, bridge, fileDialog_, folder_.string() + "/", {}});
+        CUpdatePage page(PageServices{loop, boxes, debug_, bridge, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", {}});
         page.InitPageValues();
         page.Settings().CheckModel = 1;
         c.settings(page.Settings());
@@ -177,7 +177,7 @@ TEST_F(TargetSetTest, LoaderAndMarlinRules) {
     profile.factoryFirmware.model = "MARLIN_X";
     profile.descriptiveText = "01234567890123456789ABCDEFG";
     bridge.AddController(profile);
-    CUpdatePage marlin(PageServices{loop_, boxes_, debug_, bridge, fileDialog_, folder_.string() + "/", {}});
+    CUpdatePage marlin(PageServices{loop_, boxes_, debug_, bridge, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", {}});
     marlin.InitPageValues();
     marlin.Settings().CheckModel = 1;
     marlin.Settings().Model2 = "MARLIN_ABCD";

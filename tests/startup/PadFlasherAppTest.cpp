@@ -3,12 +3,15 @@
 #include "device/InProcessBridge.h"
 #include "platform/CaptureDebugOutput.h"
 #include "platform/FileDialog.h"
+#include "platform/PausePrompt.h"
+#include "platform/ProcessRunner.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/VirtualTimeMessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 
 namespace overta {
@@ -44,7 +47,7 @@ protected:
     // Runs the application; the page ends at once with `quitCode`.
     bool Run(RecordingDisclaimer& disclaimer, int quitCode = 1) {
         AppServices services{
-            page::PageServices{loop_, boxes_, debug_, bridge_, fileDialog_, folder_.string() + "/", {"-fu1"}},
+            page::PageServices{loop_, boxes_, debug_, bridge_, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", {"-fu1"}},
             disclaimer,
             [&](page::CUpdatePage&) {
                 ++pagesCreated_;
@@ -67,7 +70,10 @@ protected:
     platform::VirtualTimeMessageLoop loop_;
     platform::ScriptedMessageBoxes boxes_{loop_};
     platform::CaptureDebugOutput debug_;
+    std::ostringstream nullOut_;
     platform::ScriptedFileDialog fileDialog_;
+    platform::SpawnProcessRunner processRunner_;
+    platform::TerminalPausePrompt pausePrompt_{-1, nullOut_};
     device::InProcessBridge bridge_{[this] { return loop_.ElapsedMs(); }};
     std::filesystem::path folder_;
     int pagesCreated_ = 0;

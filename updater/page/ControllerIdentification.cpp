@@ -213,17 +213,20 @@ bool CUpdatePage::IdentifyController() {
 
 bool CUpdatePage::IdentifyApplication(std::int32_t code) {
     auto& bridge = services_.bridge;
-    if (IsAfeApplicationCode(code)) {
+    if (HasWorkingMode(code)) {
+        // The 8620 and 4500 families report their parameter CRC and version
+        // as the 8350 families do. Their texts are read too, since the final
+        // comparison of the run checks them for these families as well: left
+        // as placeholders they could never match a target.
         bridge.KV8350SetWorkingMode(deviceHandle_, kWorkingModeParameters);
         std::uint8_t b[7] = {};
         bridge.GetDevFirmwareInfo(deviceHandle_, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6]);
         std::uint16_t crc = static_cast<std::uint16_t>((b[5] * 256 + b[6]) + (b[2] * 256 + b[3]));
         std::uint16_t referenceSum = 0;
-        if (ReadAfeParameterCrc(referenceSum)) crc = static_cast<std::uint16_t>(crc + 0xFE00 - referenceSum);
+        if (IsAfeApplicationCode(code) && ReadAfeParameterCrc(referenceSum))
+            crc = static_cast<std::uint16_t>(crc + 0xFE00 - referenceSum);
         info_.parameterCRC = Format("0x%04X", crc);
         info_.parameterVersion = Format("%02d.%02d", b[1], b[4]);
-    } else if (code == 18 || code == 20) {
-        bridge.KV8350SetWorkingMode(deviceHandle_, kWorkingModeParameters);
     } else {
         info_.parameterCRC = info_.parameterVersion = "-";
     }

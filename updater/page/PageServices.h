@@ -7,6 +7,9 @@
 #include "platform/FileDialog.h"
 #include "platform/MessageBoxes.h"
 #include "platform/MessageLoop.h"
+#include "platform/PausePrompt.h"
+#include "platform/ProcessRunner.h"
+#include "platform/SystemVersion.h"
 
 #include <string>
 #include <vector>
@@ -19,10 +22,14 @@ struct PageServices {
     platform::DebugOutput& debug;
     device::HidBridge& bridge;
     platform::FileDialog& fileDialog;
+    platform::ProcessRunner& processRunner;
+    platform::PausePrompt& pausePrompt;
     // The program's folder, ending in '/'.
     std::string programFolder;
     // The program's arguments after its name, as the command line gave them.
     std::vector<std::string> arguments;
+    // The operating system version that chooses the report mode.
+    platform::SystemVersion systemVersion{};
 };
 
 }  // namespace overta::page

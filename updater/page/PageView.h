@@ -26,10 +26,12 @@ struct ProgressBar {
     friend bool operator==(const ProgressBar&, const ProgressBar&) = default;
 };
 
-// The status banner: a colour meaning and a text, chosen by the page.
-enum class BannerColour { Neutral, Working, Pass, Fail };
+// The status banner: its background and white text, chosen by the page.
+// Blue (0, 0, 255) carries the status text, green (0, 128, 0) a passed
+// verification, red (255, 0, 0) a failed one; None is not filled.
+enum class BannerColour { None, Blue, Green, Red };
 struct Banner {
-    BannerColour colour = BannerColour::Neutral;
+    BannerColour colour = BannerColour::Blue;
     std::string text;
     friend bool operator==(const Banner&, const Banner&) = default;
 };

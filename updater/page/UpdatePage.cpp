@@ -30,25 +30,19 @@ void CUpdatePage::OnMessage(platform::MessageId message, platform::WParam wParam
         case kWmCommand: OnCommand(static_cast<int>(wParam)); break;
         case kWmDeviceChange: OnDeviceChange(wParam, lParam); break;
         case WM_DEVICE_REMOVED: OnDeviceRemoved(); break;
-        case WM_UPDATE_FAILED:
-            // The failure handler arrives with the update run.
-            break;
-        case WM_UPDATE_STEP:
-            // The update sequence arrives with the update run.
-            break;
+        case WM_UPDATE_FAILED: OnUpdateFailed(); break;
+        case WM_UPDATE_STEP: OnUpdateStep(); break;
         default: break;
     }
 }
 
 void CUpdatePage::OnTimer(platform::TimerId timer) {
     switch (timer) {
-        case kBannerTimer:
-            // The banner shows the status text; the front end repaints it.
-            services_.loop.Invalidate(*this);
-            break;
-        default:
-            // Wait timers and the device watch arrive with the update run.
-            break;
+        case kBannerTimer: PaintResultBanner(); break;
+        case kWaitAfterEraseTimer:
+        case kWaitAfterDownloadTimer: OnWaitTimer(timer); break;
+        case kDeviceWatchTimer: OnDeviceWatch(); break;
+        default: break;
     }
 }
 
@@ -63,10 +57,8 @@ void CUpdatePage::OnCommand(int controlId) {
             LoadImage();
             break;
         case kIdcGo: PostPageMessage(WM_UPDATE_STEP); break;
-        case kIdcVerify:
-        case kIdcErase:
-            // The flash commands arrive with the update run.
-            break;
+        case kIdcVerify: OnVerifyCommand(); break;
+        case kIdcErase: OnEraseCommand(); break;
         default: break;
     }
 }

@@ -18,6 +18,14 @@
 //   BarcodeInfo.cpp              the controller's barcode block
 //   ImageLoading.cpp             choosing and reading an image file
 //   ImageCompatibility.cpp       whether an image suits the controller
+//   FlashProgramming.cpp         erase, download, record writes
+//   FlashCommands.cpp            the Erase and Verify commands, the banner,
+//                                re-enumeration with devcon
+//   UpdateSequence.cpp           the steps of an update run
+//   WaitingAndRetry.cpp          wait timers, device watch, failure handler,
+//                                hotkeys
+//   Maintenance.cpp              resets, register check, calibration,
+//                                uniformity tool, result files
 #pragma once
 
 #include "device/HidBridge.h"
@@ -31,10 +39,14 @@
 #include "updater/image/FirmwareImage.h"
 #include "updater/image/ImageReadResult.h"
 #include "updater/page/PageView.h"
+#include "updater/workflow/RegisterFile.h"
+#include "updater/workflow/UpdateRecord.h"
+#include "updater/workflow/WorkflowOutput.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace overta::page {
@@ -76,6 +88,35 @@ public:
     // The phase flags and buttons after a controller was identified.
     void ResetSequenceState();
 
+    // Flash programming.
+    int EraseApplication();
+    int DownloadImage();
+    int DownloadContainerImage();
+    void WriteRecords(std::uint16_t count, std::span<const std::uint8_t> records);
+    int ReenumerateDevice();
+
+    // The flash commands and the banner.
+    void OnEraseCommand();
+    void OnVerifyCommand();
+    void PaintResultBanner();
+
+    // The update run.
+    void OnUpdateStep();
+    void OnUpdateFailed();
+    void OnWaitTimer(platform::TimerId timer);
+    void OnDeviceWatch();
+    // A key-down before the page's own key handling; false: the key goes on.
+    bool PreTranslateKeyDown(char key, bool ctrl, bool alt);
+
+    // Maintenance after a download.
+    bool ResetParameters();
+    bool ResetAutoCalibrationData();
+    bool CheckRegisters();
+    bool RunHardwareCalibration();
+    bool StartUniformityTool();
+    void WriteResultFile();
+    void WriteSimpleResultFile();
+
     // --- state, for the front ends and the tests ---
     const PageView& View() const { return view_; }
     PageView& View() { return view_; }
@@ -96,6 +137,14 @@ public:
     bool Type9Mark() const { return type9Mark_; }
     bool DownloadDone() const { return downloadDone_; }
     void SetDownloadDone(bool done) { downloadDone_ = done; }
+    bool EraseDone() const { return eraseDone_; }
+    bool UpdateDone() const { return updateDone_; }
+    bool RetryPending() const { return retryPending_; }
+    bool ResultFailed() const { return resultFailed_; }
+    int LoopCount() const { return loopCount_; }
+    int WaitSeconds() const { return waitSeconds_; }
+    int VerifyState() const { return verifyState_; }
+    const workflow::UpdateRecord& Record() const { return updateRecord_; }
 
     // The banner text the page starts with.
     static constexpr const char* kTitleBase = "oVertaUpdate v2.3.2.7 For ";
@@ -106,6 +155,25 @@ private:
     void OnCommand(int controlId);
     void OnDeviceChange(platform::WParam event, platform::LParam handle);
     void OnDeviceRemoved();
+
+    // Steps of the update run.
+    void CheckAlreadyUpdated(bool& ended);
+    void LoadStep();
+    void EraseStep();
+    void DownloadStep();
+    void ResetStep();
+    void FinalStep();
+    // Upper-cases the compared texts in place; true when the controller
+    // carries the target set's identity.
+    bool ControllerMatchesTarget();
+    void WriteRecordWithStatus(std::uint8_t status);
+    void RebuildUpdateRecord();
+    workflow::WorkflowOutput Output();
+    std::string& TargetText(int which);
+    void SetBar(ControlId id, int position);
+    void SetBarRange(ControlId id, int lower, int upper);
+    static std::string PercentText(int percent);
+    void Refresh() { DoDataExchange(); }
 
     // Image steps.
     void ReportLoadFailure(bool blockImage);
@@ -169,6 +237,18 @@ private:
     bool eraseDone_ = false;
     bool downloadDone_ = false;
     bool updateDone_ = false;
+    bool retryPending_ = false;
+    bool busy_ = false;
+    int waitSeconds_ = 0;
+    static constexpr int kWaitLimit = 60;
+    int loopCount_ = 0;
+    bool resultFailed_ = false;
+    workflow::UpdateRecord updateRecord_{};
+
+    // Page copies of the controller's tables (register check).
+    ParameterWordTable parameterTable_{};
+    FrequencyTable frequencyTable_{};
+    workflow::ReferenceCheckWords referenceCheckWords_{};
     int verifyState_ = 0;
 
     // Parameter blocks.

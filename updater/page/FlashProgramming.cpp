@@ -1,0 +1,293 @@
+// Programming the controller's application through its loader: the erase
+// that sends it into the loader, and the downloads of block and container
+// images record by record.
+#include "updater/page/UpdatePage.h"
+
+#include "updater/image/BlockImageFormat.h"
+#include "updater/image/ContainerImageFormat.h"
+#include "updater/image/FlashRecord.h"
+#include "updater/image/LittleEndian.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace overta::page {
+
+namespace {
+
+using image::kFlashRecordSize;
+
+// Fixed positions of the erase bar, which spans the whole programming.
+constexpr int kEraseBarSteps = 6;
+constexpr int kEraseBarInvalidated = 3;
+constexpr int kEraseBarDownloadStart = 4;
+constexpr int kEraseBarLoaderReady = 5;
+constexpr int kEraseBarErased = 6;
+
+std::string DownloadFailText(int page, int block, int checksum) {
+    char text[96];
+    std::snprintf(text, sizeof text, "Downalod Fail: Page: %d, Block: %d, CRC: %02X", page, block, checksum);
+    return text;
+}
+
+std::string ExtendFailText(int section, int page, int block, int checksum) {
+    char text[128];
+    std::snprintf(text, sizeof text, "Downalod Extend Fail: Block: %d, Page: %d, Blk: %d, CRC: %02X", section, page,
+                  block, checksum);
+    return text;
+}
+
+}  // namespace
+
+std::string CUpdatePage::PercentText(int percent) {
+    char text[24];
+    std::snprintf(text, sizeof text, " %d %c", percent, '%');
+    return text;
+}
+
+void CUpdatePage::SetBar(ControlId id, int position) {
+    ProgressBar bar = view_.Progress(id);
+    bar.position = position;
+    view_.SetProgress(id, bar);
+}
+
+void CUpdatePage::SetBarRange(ControlId id, int lower, int upper) {
+    ProgressBar bar = view_.Progress(id);
+    bar.SetRange(lower, upper);
+    view_.SetProgress(id, bar);
+}
+
+int CUpdatePage::EraseApplication() {
+    view_.SetProgress(kIdcEraseBar, {0, kEraseBarSteps, 0, 1});
+    erasePercentText_ = PercentText(0);
+    SetButton(kIdcLoadImage, false);
+    statusText_ = "Erasing...";
+    SetButton(kIdcGo, false);
+
+    auto& bridge = services_.bridge;
+    if (workflow::IsRecordWritingType(info_.typeCode.load())) WriteRecordWithStatus(workflow::kRecordStatusInProgress);
+    if (!settings_.SecurityLockKey.empty())
+        bridge.DevIAPSetLockKey(deviceHandle_, settings_.SecurityLockKey.c_str(),
+                                static_cast<int>(settings_.SecurityLockKey.size()));
+    if (bridge.DevIAPInvalidAppInfo(deviceHandle_) == 0) {
+        if (settings_.AutoRetry == 0)
+            Box("DevIAPInvalidAppInfo Fail!\r\nPlease try again.", "Error!", platform::BoxButtons::Ok,
+                platform::BoxIcon::Warning);
+        updateLog_ += "[oVertaUpdate] DevIAPInvalidAppInfo Fail!\r\n";
+        return 0;
+    }
+    SetBar(kIdcEraseBar, kEraseBarInvalidated);
+    erasePercentText_ = PercentText(25);
+    Refresh();
+    statusText_ = "Eras Finish, Wait for controller reset!";
+    Refresh();
+    if (bridge.DevMCUReset(deviceHandle_) == 0) {
+        if (settings_.AutoRetry == 0)
+            Box("DevMCUReset Fail!\r\nPlease try again.", "Error!", platform::BoxButtons::Ok,
+                platform::BoxIcon::Warning);
+        updateLog_ += "[oVertaUpdate] DevMCUReset Fail!\r\n";
+        return 0;
+    }
+    if ((type9Mark_ || settings_.DisableWaitPnP != 0) && deviceHandle_ != nullptr) {
+        bridge.CloseHIDDevice(deviceHandle_);
+        deviceHandle_ = nullptr;
+    }
+    return 1;
+}
+
+void CUpdatePage::WriteRecords(std::uint16_t count, std::span<const std::uint8_t> records) {
+    if (count == 0) return;
+    // The image readers never accept more records than a run can hold; a
+    // run is still written no further than the records it was given.
+    const std::size_t total = std::min<std::size_t>(count, records.size() / kFlashRecordSize);
+    view_.SetProgress(kIdcDownloadBar, {0, count, 0, 1});
+    for (std::size_t i = 0; i < total; ++i) {
+        services_.loop.ProcessPendingPaint();
+        if (settings_.DisableWaitPnP != 0) services_.loop.Sleep(1);
+        const auto record = records.subspan(i * kFlashRecordSize, kFlashRecordSize);
+        const std::uint8_t length = std::min<std::uint8_t>(record[image::kFlashRecordLengthAt],
+                                                           static_cast<std::uint8_t>(image::kFlashRecordDataSize));
+        std::array<std::uint8_t, image::kFlashRecordDataSize> data{};
+        std::copy_n(record.begin() + image::kFlashRecordDataAt, length, data.begin());
+        const std::uint8_t checksum = image::RecordChecksum8(data);
+        if (checksum != record[image::kFlashRecordChecksumAt]) {
+            if (settings_.AutoRetry == 0)
+                Box("Verify Block Fail!", "Error!", platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+            updateLog_ += "[oVertaUpdate] Verify Block Fail!\r\n";
+            return;
+        }
+        const std::uint8_t page = record[image::kFlashRecordPageAt];
+        const std::uint8_t block = record[image::kFlashRecordBlockAt];
+        if (services_.bridge.DevIAPWriteBlock(deviceHandle_, page, block, record[image::kFlashRecordLengthAt],
+                                              checksum, data.data()) == 0) {
+            const std::string text = DownloadFailText(page, block, checksum);
+            updateLog_ += "[oVertaUpdate] " + text + "\r\n";
+            if (settings_.AutoRetry == 0) Box(text, "Error!", platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+            updateLog_ += text + "\r\n";
+            return;
+        }
+        SetBar(kIdcDownloadBar, static_cast<int>(i + 1));
+        downloadPercentText_ = PercentText(static_cast<int>(100 * (i + 1) / count));
+        Refresh();
+    }
+}
+
+int CUpdatePage::DownloadImage() {
+    auto& bridge = services_.bridge;
+    ProgressBar download = view_.Progress(kIdcDownloadBar);
+    download.position = 0;
+    download.step = 1;
+    view_.SetProgress(kIdcDownloadBar, download);
+    downloadPercentText_ = PercentText(0);
+    SetButton(kIdcLoadImage, false);
+    SetBar(kIdcEraseBar, kEraseBarDownloadStart);
+    erasePercentText_ = PercentText(50);
+    Refresh();
+
+    const auto fail = [&](const char* box, const char* caption, const char* logLine) {
+        if (settings_.AutoRetry == 0) Box(box, caption, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
+        updateLog_ += logLine;
+        return 0;
+    };
+    if (deviceHandle_ == nullptr) return fail("Device Error!", "Message", "[oVertaUpdate] Device Error!\r\n");
+    if (bridge.DevIAPQueryLoaderReady(deviceHandle_) == 0)
+        return fail("Query Loader Ready Fail!\r\nPlease try again.", "Error!",
+                    "[oVertaUpdate] Query Loader Ready Fail!\r\n");
+    SetBar(kIdcEraseBar, kEraseBarLoaderReady);
+    erasePercentText_ = PercentText(75);
+    Refresh();
+    if (bridge.DevIAPEraseFlash(deviceHandle_) == 0)
+        return fail("Erase Firmware Fail!\r\nPlease try again.", "Error!",
+                    "[oVertaUpdate] Flash Erase Firmware Fail!\r\n");
+    SetBar(kIdcEraseBar, kEraseBarErased);
+    erasePercentText_ = PercentText(100);
+    Refresh();
+
+    const auto& header = image_->blockHeader;
+    const auto word = [&](std::size_t at) { return image::GetU16(header, at); };
+    WriteRecords(word(image::kMainRecordCountAt), image_->mainRecords.Bytes(image::kMainRecordCapacity));
+    // Extension tables in programming order: 1, 2, 3, 4.
+    for (std::size_t table = 0; table < image::kExtensionTableCount; ++table)
+        WriteRecords(word(image::kExtensionCountAt[table]),
+                     image_->extensionTables[table].Bytes(image::kExtensionTableCapacity));
+
+    const std::uint16_t crc = word(image::kFirmwareCrcAt);
+    const bool checked =
+        info_.typeCode.load() == 21
+            ? bridge.DevIAPCheckBinaryCRCEx(deviceHandle_, image::GetU32(image_->extraRecord, image::kExtraRecordValueAt),
+                                            crc) != 0
+            : bridge.DevIAPCheckBinaryCRC(deviceHandle_, word(image::kCodeLengthAt), crc) != 0;
+    if (!checked)
+        return fail("Check binary CRC Fail!\r\nPlease try again.", "Error!", "[oVertaUpdate] Check binary CRC Fail!\r\n");
+    if (bridge.DevMCUReset(deviceHandle_) == 0)
+        return fail("MCU Reset Fail!\r\nPlease try again.", "Error!", "[oVertaUpdate] MCU Reset Fail!\r\n");
+
+    if (settings_.DisableWaitPnP != 0 && ReenumerateDevice() == 0) return 1;
+    if (type9Mark_ && deviceHandle_ != nullptr) {
+        bridge.CloseHIDDevice(deviceHandle_);
+        deviceHandle_ = nullptr;
+    }
+    if (settings_.PreLoadImage == 0) SetButton(kIdcLoadImage, true);
+    return 1;
+}
+
+int CUpdatePage::DownloadContainerImage() {
+    auto& bridge = services_.bridge;
+    SetBar(kIdcEraseBar, kEraseBarDownloadStart);
+    erasePercentText_ = PercentText(50);
+    Refresh();
+
+    // Container boxes carry no icon.
+    const auto fail = [&](const std::string& box, const char* caption, const std::string& logLine) {
+        if (settings_.AutoRetry == 0) Box(box, caption, platform::BoxButtons::Ok, platform::BoxIcon::None);
+        updateLog_ += logLine;
+        return 0;
+    };
+    if (deviceHandle_ == nullptr) return fail("Device Error!", "Message", "[oVertaUpdate] Device Error!\r\n");
+    if (bridge.DevIAPQueryLoaderReady(deviceHandle_) == 0)
+        return fail("Query Loader Ready Fail!\r\nPlease try again.", "Error!",
+                    "[oVertaUpdate] Query Loader Ready Fail!\r\n");
+    SetBar(kIdcEraseBar, kEraseBarLoaderReady);
+    erasePercentText_ = PercentText(75);
+    Refresh();
+    if (bridge.DevIAPEraseFlash(deviceHandle_) == 0)
+        return fail("Erase Firmware Fail!\r\nPlease try again.", "Error!", "[oVertaUpdate] Erase Firmware Fail!\r\n");
+    SetBar(kIdcEraseBar, kEraseBarErased);
+    erasePercentText_ = PercentText(100);
+    Refresh();
+
+    const auto& header = image_->containerHeader;
+    const bool withSections =
+        static_cast<std::int16_t>(image::GetU16(header, image::kContainerHeaderSizeAt)) ==
+        image::kContainerHeaderWithSections;
+
+    // Writes one record as it stands in the image; false after its failure
+    // was reported.
+    const auto writeRecord = [&](std::span<const std::uint8_t, kFlashRecordSize> record, const std::string& failText) {
+        if (bridge.DevIAPWriteBlock(deviceHandle_, record[image::kFlashRecordPageAt], record[image::kFlashRecordBlockAt],
+                                    record[image::kFlashRecordLengthAt], record[image::kFlashRecordChecksumAt],
+                                    record.data() + image::kFlashRecordDataAt) != 0)
+            return true;
+        updateLog_ += "[oVertaUpdate] " + failText + "\r\n";
+        if (settings_.AutoRetry == 0) Box(failText, "Error!", platform::BoxButtons::Ok, platform::BoxIcon::None);
+        updateLog_ += failText + "\r\n";
+        return false;
+    };
+
+    const std::uint16_t count = image::GetU16(image_->descriptors, image::kDescriptorSize + image::kDescriptorCountAt);
+    const int signedCount = std::min<int>(static_cast<std::int16_t>(count), image::kCodeRecordCapacity);
+    SetBarRange(kIdcDownloadBar, 0, static_cast<std::uint16_t>(count - 1));
+    for (int i = 0; i < signedCount; ++i) {
+        services_.loop.ProcessPendingPaint();
+        const auto record = image_->codeRecords[static_cast<std::size_t>(i)];
+        if (!image::RecordChecksumMatches(record)) {
+            // Shown whatever AutoRetry says: a broken image must not be retried.
+            Box("Verify Block Fail!", "Error!", platform::BoxButtons::Ok, platform::BoxIcon::None);
+            return 0;
+        }
+        if (!writeRecord(record, DownloadFailText(record[0], record[1], record[image::kFlashRecordChecksumAt])))
+            return 0;
+        SetBar(kIdcDownloadBar, i + 1);
+        downloadPercentText_ = PercentText(100 * (i + 1) / count);
+        Refresh();
+    }
+
+    if (withSections) {
+        const int sections = image::GetU16(header, image::kSectionCountAt);
+        SetBarRange(kIdcDownloadBar, 0, sections - 1);
+        for (int j = 0; j < sections && j < static_cast<int>(image::kSectionCapacity); ++j) {
+            SetBar(kIdcDownloadBar, j);
+            downloadPercentText_ = PercentText(100 * (j + 1) / sections);
+            const auto& section = image_->sections[static_cast<std::size_t>(j)];
+            if (!section.valid) continue;
+            services_.loop.ProcessPendingPaint();
+            const std::size_t records = std::min<std::size_t>(
+                image::GetU16(header, image::kSectionRecordCountAt + 2 * static_cast<std::size_t>(j)),
+                image::kSectionRecordCapacity);
+            for (std::size_t k = 0; k < records; ++k) {
+                const auto record = section.records[k];
+                if (!image::RecordChecksumMatches(record)) {
+                    Box("Verify Extend Block Fail!", "Error!", platform::BoxButtons::Ok, platform::BoxIcon::None);
+                    return 0;
+                }
+                if (!writeRecord(record, ExtendFailText(j, record[0], record[1], record[image::kFlashRecordChecksumAt])))
+                    return 0;
+            }
+            Refresh();
+        }
+    }
+
+    const auto codeLength = static_cast<std::uint16_t>(count * image::kFlashRecordDataSize);
+    if (bridge.DevIAPCheckBinaryCRC(deviceHandle_, codeLength, image::GetU16(header, image::kContainerFirmwareCrcAt)) == 0)
+        return fail("Check binary CRC Fail!\r\nPlease try again.", "Error!", "[oVertaUpdate] Check binary CRC Fail!\r\n");
+    if (bridge.DevMCUReset(deviceHandle_) == 0)
+        return fail("MCU Reset Fail!\r\nPlease try again.", "Error!", "[oVertaUpdate] MCU Reset Fail!\r\n");
+    if ((type9Mark_ || settings_.DisableWaitPnP != 0) && deviceHandle_ != nullptr) {
+        bridge.CloseHIDDevice(deviceHandle_);
+        deviceHandle_ = nullptr;
+    }
+    if (settings_.PreLoadImage == 0) SetButton(kIdcLoadImage, true);
+    return 1;
+}
+
+}  // namespace overta::page

@@ -1,0 +1,66 @@
+// The maintenance an update run does after the download and the records it
+// leaves behind: parameter and auto-calibration resets, the register check,
+// the analog front end's calibration, the uniformity tool and the result
+// files. The work itself lives in the workflow code; these operations hand it
+// the page's controller, settings and outputs.
+#include "updater/page/UpdatePage.h"
+
+#include "updater/workflow/ParameterReset.h"
+#include "updater/workflow/RegisterCheck.h"
+#include "updater/workflow/ResultFiles.h"
+
+#include <cstdio>
+
+namespace overta::page {
+
+namespace {
+constexpr const char* kUniformityToolName = "oVerta8350Suite";
+}  // namespace
+
+bool CUpdatePage::ResetParameters() {
+    return workflow::ResetParameters(services_.bridge, deviceHandle_, settings_.AutoRetry != 0, Output());
+}
+
+bool CUpdatePage::ResetAutoCalibrationData() {
+    return workflow::ResetAutoCalibrationData(services_.bridge, deviceHandle_, settings_.ResetAutoCalibration != 0,
+                                              settings_.AutoRun != 0, Output());
+}
+
+bool CUpdatePage::CheckRegisters() {
+    const workflow::RegisterCheckContext context{
+        services_.bridge, deviceHandle_, services_.programFolder, settings_.Reg, services_.loop.GetClock(), Output(),
+        [this] { services_.pausePrompt.Pause(); }};
+    return workflow::CheckRegisters(context, {parameterTable_, frequencyTable_, referenceCheckWords_});
+}
+
+bool CUpdatePage::RunHardwareCalibration() {
+    Debug("[oVertaUpdate] Hardware calibration is not part of this build; the controller keeps its calibration.\r\n");
+    return true;
+}
+
+bool CUpdatePage::StartUniformityTool() {
+    char parameters[64];
+    std::snprintf(parameters, sizeof parameters, "-cCreateUniformityTable -v%d",
+                  static_cast<int>(settings_.Kv8350UniformityThreshold));
+    std::string text = parameters;
+    if (settings_.Kv8350UniformityLog == 0) text += " -disableLog";
+    const platform::ProcessResult result =
+        services_.processRunner.RunAndWait(services_.programFolder + kUniformityToolName, text);
+    if (result.outcome == platform::ProcessResult::Outcome::FileNotFound)
+        Box("oVerta8350Suite.exe not found !", "ERROR", platform::BoxButtons::Ok, platform::BoxIcon::None, false);
+    return result.Ran() && result.exitCode == 0;
+}
+
+void CUpdatePage::WriteResultFile() {
+    const workflow::IdentityTexts controller{info_.modelName, info_.firmwareVersion, info_.firmwareCRC,
+                                             info_.parameterCRC, info_.parameterVersion};
+    const workflow::IdentityTexts target{TargetText(0), TargetText(1), TargetText(2), TargetText(3), TargetText(4)};
+    workflow::WriteResultFile(services_.programFolder, info_.typeCode.load(), settings_.AutoRun != 0, controller, target,
+                              updateLog_);
+}
+
+void CUpdatePage::WriteSimpleResultFile() {
+    workflow::WriteSimpleResultFile(services_.bridge, deviceHandle_, services_.programFolder, resultFailed_, Output());
+}
+
+}  // namespace overta::page

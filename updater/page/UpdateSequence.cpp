@@ -68,7 +68,10 @@ std::string& CUpdatePage::TargetText(int which) {
 }
 
 bool CUpdatePage::ControllerMatchesTarget() {
-    for (std::string* text : {&info_.firmwareVersion, &info_.firmwareCRC, &info_.parameterCRC, &info_.parameterVersion})
+    // The model is upper-cased as well: a 6100's model carries its device
+    // string as the controller gives it, and the comparison ignores case.
+    for (std::string* text : {&info_.modelName, &info_.firmwareVersion, &info_.firmwareCRC, &info_.parameterCRC,
+                              &info_.parameterVersion})
         workflow::UpperCaseAscii(*text);
     for (int which = 0; which < 5; ++which) workflow::UpperCaseAscii(TargetText(which));
     const bool basic = info_.modelName == TargetText(0) && info_.firmwareVersion == TargetText(1) &&

@@ -25,6 +25,7 @@ struct SimBridge::Connection {
     std::mutex mutex;      // everything below
     std::condition_variable replied;
     std::optional<Reply> reply;
+    std::atomic<bool> settled{false};  // reply or closed: lets a call spin briefly before it sleeps
     bool closed = false;          // the connection ended (either side)
     bool closedByUs = false;
     struct Handler {
@@ -40,6 +41,7 @@ struct SimBridge::Connection {
 namespace {
 
 constexpr std::uint8_t kAnyCode2 = 0xFF;
+constexpr int kSpinRounds = 50;
 constexpr std::size_t kReportCode1At = 2;
 constexpr std::size_t kReportCode2At = 3;
 
@@ -111,9 +113,13 @@ std::optional<Reply> SimBridge::Call(HidHandle handle, Op op, std::vector<std::i
         std::lock_guard lock(c->mutex);
         if (c->closed) return std::nullopt;
         c->reply.reset();
+        c->settled.store(false);
     }
     const Bytes request = service::EncodeRequest(Request{op, std::move(args), std::move(data)});
     if (request.empty() || !c->socket.Send(request)) return std::nullopt;
+    // The server answers within microseconds; a short spin saves the wake-up
+    // of a sleeping caller on most calls.
+    for (int i = 0; i < kSpinRounds && !c->settled.load(std::memory_order_acquire); ++i) std::this_thread::yield();
     std::unique_lock lock(c->mutex);
     c->replied.wait(lock, [&] { return c->reply.has_value() || c->closed; });
     if (!c->reply) return std::nullopt;
@@ -134,6 +140,7 @@ void SimBridge::ReaderLoop(std::shared_ptr<Connection> c) {
                 if (!reply) continue;
                 std::lock_guard lock(c->mutex);
                 c->reply = std::move(*reply);
+                c->settled.store(true, std::memory_order_release);
                 c->replied.notify_all();
                 break;
             }
@@ -159,6 +166,7 @@ void SimBridge::ReaderLoop(std::shared_ptr<Connection> c) {
     {
         std::lock_guard lock(c->mutex);
         c->closed = true;
+        c->settled.store(true, std::memory_order_release);
         tell = !c->closedByUs;
         c->replied.notify_all();
     }

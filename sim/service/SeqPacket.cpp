@@ -9,6 +9,7 @@
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace overta::service {
 namespace {
@@ -111,10 +112,12 @@ bool SeqPacket::Send(std::span<const std::uint8_t> message, bool wait) const {
 
 SeqPacket::RecvStatus SeqPacket::Receive(std::vector<std::uint8_t>& message) const {
     if (fd_ < 0) return RecvStatus::Error;
-    message.resize(kMaxMessageBytes);
+    // One receive buffer per thread: growing `message` to the largest size
+    // for every receive would clear 64 KiB per message.
+    thread_local std::vector<std::uint8_t> buffer(kMaxMessageBytes);
     ssize_t n;
     do {
-        n = ::recv(fd_, message.data(), message.size(), MSG_TRUNC);
+        n = ::recv(fd_, buffer.data(), buffer.size(), MSG_TRUNC);
     } while (n < 0 && errno == EINTR);
     if (n == 0) {
         message.clear();
@@ -130,7 +133,7 @@ SeqPacket::RecvStatus SeqPacket::Receive(std::vector<std::uint8_t>& message) con
         message.clear();
         return RecvStatus::Error;
     }
-    message.resize(static_cast<std::size_t>(n));
+    message.assign(buffer.begin(), buffer.begin() + n);
     return RecvStatus::Message;
 }
 

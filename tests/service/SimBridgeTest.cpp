@@ -417,3 +417,23 @@ TEST_F(SimBridgeTest, StateOfAnotherFamilyIsNotOverwritten) {
 
 }  // namespace
 }  // namespace overta::service
+
+namespace overta::service {
+namespace {
+
+TEST(SimServerSocket, ASecondServerOnALiveSocketIsRefused) {
+    const auto folder = testing::MakeTempFolder();
+    {
+        testing::InProcessServer first(folder, {{"a", testing::QuickProfile("6810")}});
+        ASSERT_TRUE(first.Ok()) << first.Error();
+        testing::InProcessServer second(folder, {{"a", testing::QuickProfile("6810")}});
+        EXPECT_FALSE(second.Ok());
+        EXPECT_NE(second.Error().find("already listening"), std::string::npos) << second.Error();
+        device::SimBridge bridge(first.Socket());
+        EXPECT_FALSE(testing::FindKnownCollection3(bridge).empty());
+    }
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace overta::service

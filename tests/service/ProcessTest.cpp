@@ -108,7 +108,7 @@ TEST_F(KilledServer, StateFolderHoldsTheRecordsWrittenSoFarOrNone) {
     identity.version = "7.00";
     const auto image = BuildImage(identity, 3000);
 
-    std::atomic<int> written{0};
+    int written = 0;
     {
         SimBridge bridge(socket_);
         HidHandle h = OpenWhenBack(bridge);
@@ -120,20 +120,18 @@ TEST_F(KilledServer, StateFolderHoldsTheRecordsWrittenSoFarOrNone) {
         ASSERT_NE(h, nullptr);
         ASSERT_NE(bridge.DevIAPEraseFlash(h), 0);
 
-        std::thread writer([&] {
-            for (const auto& row : image) {
-                if (bridge.DevIAPWriteBlock(h, row.page, row.block, 32, row.checksum, row.data.data()) == 0) return;
-                ++written;
-            }
-        });
-        WaitUntil([&] { return written.load() >= 800; });
-        ::kill(server_, SIGKILL);
+        // The kill lands right after the 800th acknowledged record, with the
+        // download still streaming; the next write finds the server gone.
+        for (const auto& row : image) {
+            if (written == 800) ::kill(server_, SIGKILL);
+            if (bridge.DevIAPWriteBlock(h, row.page, row.block, 32, row.checksum, row.data.data()) == 0) break;
+            ++written;
+        }
         EXPECT_EQ(Wait(server_), 128 + SIGKILL);
         server_ = -1;
-        writer.join();
     }
-    ASSERT_GE(written.load(), 800);
-    ASSERT_LT(written.load(), static_cast<int>(image.size())) << "the download ended before the kill";
+    ASSERT_GE(written, 800);
+    ASSERT_LT(written, static_cast<int>(image.size())) << "the download ended before the kill";
 
     // The state file is whole and loads into a controller of the family.
     auto text = ReadWholeFile(folder_ / "state" / "a.state.json").value_or("");
@@ -144,7 +142,7 @@ TEST_F(KilledServer, StateFolderHoldsTheRecordsWrittenSoFarOrNone) {
     ASSERT_TRUE(model.LoadState(state["controller"]));
     // Flash holds rows 0..m-1 of the image, m no more than were acknowledged.
     const auto& flash = model.Flash();
-    EXPECT_LE(flash.size(), static_cast<std::size_t>(written.load()));
+    EXPECT_LE(flash.size(), static_cast<std::size_t>(written));
     std::uint32_t expected = 0;
     for (const auto& [row, data] : flash) {
         ASSERT_EQ(row, expected) << "flash is no prefix of the download";

@@ -9,11 +9,90 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 namespace overta::page::testing {
 
+// One update run with its own loop, boxes, debug lines and controller.
+struct RunHarness {
+    platform::VirtualTimeMessageLoop loop;
+    platform::ScriptedMessageBoxes boxes{loop};
+    platform::CaptureDebugOutput debug;
+    device::InProcessBridge bridge{[this] { return loop.ElapsedMs(); }};
+    sim::SimController* controller = nullptr;
+    image::BuiltImage image;
+    std::unique_ptr<CUpdatePage> page;
+
+    bool LogHas(const std::string& text) const { return page->UpdateLog().find(text) != std::string::npos; }
+    std::size_t LogCount(const std::string& text) const {
+        std::size_t count = 0;
+        const std::string& log = page->UpdateLog();
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
+    }
+    bool DebugHas(const std::string& line) const {
+        const auto lines = debug.Lines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::vector<std::string> BoxTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Shown()) texts.push_back(box.text);
+        return texts;
+    }
+    // Runs the loop until `done` holds (checked every 100 ms of loop time).
+    template <typename Predicate>
+    void RunUntil(Predicate done, std::uint32_t limitMs = 600000) {
+        for (std::uint32_t t = 0; t < limitMs && !done(); t += 100) loop.RunFor(100);
+    }
+};
+
 class UpdateRunFixture : public PageFixture {
 protected:
+    struct RunOptions {
+        void (*profile)(sim::SimProfile&) = nullptr;
+        void (*image)(image::ImageSpec&) = nullptr;
+        std::vector<std::string> extraArguments;
+        platform::ProcessRunner* runner = nullptr;
+        bool forced = true;  // -fu1; else -dwp0 (no profile, no force)
+
+        static RunOptions Profile(void (*adjust)(sim::SimProfile&)) {
+            RunOptions options;
+            options.profile = adjust;
+            return options;
+        }
+        static RunOptions Image(void (*adjust)(image::ImageSpec&)) {
+            RunOptions options;
+            options.image = adjust;
+            return options;
+        }
+    };
+
+    // A page started for an update of a controller of the profile with an
+    // image of the family with this extension as target; the loop has not run.
+    std::unique_ptr<RunHarness> Prepare(const std::string& profileName, const std::string& extension) {
+        return Prepare(profileName, extension, RunOptions());
+    }
+    std::unique_ptr<RunHarness> Prepare(const std::string& profileName, const std::string& extension,
+                                        const RunOptions& options) {
+        auto run = std::make_unique<RunHarness>();
+        sim::SimProfile profile = sim::ProfileByName(profileName);
+        if (options.profile) options.profile(profile);
+        run->controller = &run->bridge.AddController(profile);
+        const std::string name = "run" + extension;
+        run->image = WriteImage(name, extension, profile, options.image);
+        auto target = run->image.identity;
+        if (profile.applicationTypeCode == 4) target.model += "(" + profile.deviceString + ")";
+        auto arguments = TargetSwitches(name, target);
+        if (!options.forced) arguments[0] = "-dwp0";
+        arguments.insert(arguments.end(), options.extraArguments.begin(), options.extraArguments.end());
+        run->page = std::make_unique<CUpdatePage>(PageServices{
+            run->loop, run->boxes, run->debug, run->bridge, fileDialog_,
+            options.runner ? *options.runner : static_cast<platform::ProcessRunner&>(processRunner_), pausePrompt_,
+            folder_.string() + "/", arguments});
+        EXPECT_TRUE(run->page->OnInitDialog());
+        return run;
+    }
+
     // Builds the image for the family with this extension, with the identity
     // the profile's model carries, and writes it as `name`.
     image::BuiltImage WriteImage(const std::string& name, const std::string& extension, const sim::SimProfile& profile,

@@ -140,7 +140,7 @@ TEST_F(SimBridgeTest, OpenControllerReportsItsIdentity) {
 }
 
 TEST_F(SimBridgeTest, InvalidateAndResetGoesAbsentThenComesBackInLoader) {
-    StartOne();
+    Start({{"a", QuickProfile("6810", 1500)}});  // long enough to be seen absent on a busy machine
     Removals removals;
     bridge_->SetRemovalListener(removals.Listener());
     HidHandle h = OpenFirst();

@@ -37,11 +37,14 @@ const char* ColourMeaning(page::BannerColour colour) {
     }
 }
 
-// The status the banner shows: its own text once the page has painted one,
-// else the status text.
+// The status the banner shows. A blue banner repaints the status text on
+// every banner tick, so the console shows the status text itself and never
+// lags a tick behind (the run may end before the next tick); a verify result
+// banner shows its own text.
 std::string StatusOf(const page::PageView& view) {
     const auto& banner = view.GetBanner();
-    std::string text = banner.text.empty() ? Trimmed(view.Text(page::kIdcStatus)) : banner.text;
+    const bool verifyResult = banner.colour == page::BannerColour::Green || banner.colour == page::BannerColour::Red;
+    std::string text = verifyResult ? banner.text : Trimmed(view.Text(page::kIdcStatus));
     return text + " [" + ColourMeaning(banner.colour) + "]";
 }
 

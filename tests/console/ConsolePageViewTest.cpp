@@ -69,6 +69,24 @@ TEST(ConsolePageView, LineModeWritesOnlyChangedTexts) {
     EXPECT_EQ(out.Take(), "Status: Verify Pass! [verify pass]\n");
 }
 
+TEST(ConsolePageView, BlueBannerShowsTheStatusWithoutWaitingForTheNextTick) {
+    Output out;
+    ConsolePageView console(out.File(), false);
+    PageView view;
+    view.AddObserver(&console);
+    view.SetTitle("T");
+    view.SetBanner({BannerColour::Blue, "Device installed."});
+    view.SetTexts({{kIdcStatus, "Device installed.\r\n"}});
+    (void)out.Take();
+
+    // The run ends with a new status before the banner repaints it.
+    view.SetTexts({{kIdcStatus, "oVertaAutoUpdate Result: PASS!\r\n"}});
+    EXPECT_EQ(out.Take(), "Status: oVertaAutoUpdate Result: PASS! [status]\n");
+
+    view.SetBanner({BannerColour::Red, "Verify Fail!"});
+    EXPECT_EQ(out.Take(), "Status: Verify Fail! [verify fail]\n");
+}
+
 TEST(ConsolePageView, TerminalModeRedrawsInPlaceOnlyWhenTheScreenChanges) {
     Output out;
     ConsolePageView console(out.File(), true);

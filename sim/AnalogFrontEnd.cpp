@@ -100,9 +100,22 @@ std::int16_t AnalogFrontEnd::OutlierAt(int tx, int rx) const {
     return 0;
 }
 
+int AnalogFrontEnd::FileValue(int frequency, int tx, int rx) const {
+    const auto it = panel_.frames.find(frequency);
+    if (it == panel_.frames.end() || tx < 0 || static_cast<std::size_t>(tx) >= it->second.size()) return 0;
+    const auto& row = it->second[static_cast<std::size_t>(tx)];
+    return rx >= 0 && static_cast<std::size_t>(rx) < row.size() ? row[static_cast<std::size_t>(rx)] : 0;
+}
+
 std::int16_t AnalogFrontEnd::PointValue(int frequency, int tx, int rx, bool wide) const {
-    const int v = (tx + rx) % 8 + frequency + OutlierAt(tx, rx);
-    if (wide) return static_cast<std::int16_t>(panel_.baseline + v);
+    int v = 0;
+    if (UsesFrameFile()) {
+        v = FileValue(frequency, tx, rx);
+    } else {
+        v = (tx + rx) % 8 + frequency + OutlierAt(tx, rx);
+        if (wide) v += panel_.baseline;
+    }
+    if (wide) return static_cast<std::int16_t>(v);
     return static_cast<std::int16_t>(std::clamp(v, -128, 127));
 }
 
@@ -110,6 +123,7 @@ int AnalogFrontEnd::SendRawFrame(std::span<const std::uint8_t> section1) {
     const PanelGeometry g = GeometryOf(section1);
     if (g.txTotal == 0 || g.rxTotal == 0) return 0;
     const int f = frequencyIndex_;
+    if (UsesFrameFile() && !panel_.frames.contains(f)) return 1;  // this frequency never delivers
     const int perReport = wide_ ? static_cast<int>((64 - kRawPayloadAt) / 2) : static_cast<int>(64 - kRawPayloadAt);
     for (int t = 0; t < g.txTotal; ++t) {
         int r = 0;
@@ -161,6 +175,7 @@ int AnalogFrontEnd::SendRowFrame(std::span<const std::uint8_t> section1) {
     const PanelGeometry g = GeometryOf(section1);
     if (g.txTotal == 0 || g.rxTotal == 0) return 0;
     const int f = frequencyIndex_;
+    if (UsesFrameFile() && !panel_.frames.contains(f)) return 1;  // this frequency never delivers
     const int perReport = static_cast<int>((64 - kRowPayloadAt) / 2);
     for (int y = 0; y < g.txTotal + kHeaderRows; ++y) {
         for (int x = 0; x < g.rxTotal;) {
@@ -172,7 +187,9 @@ int AnalogFrontEnd::SendRowFrame(std::span<const std::uint8_t> section1) {
             row[4] = static_cast<std::uint8_t>(x);
             for (int i = 0; i < n; ++i) {
                 const int t = y - kHeaderRows;
-                const int value = t < 0 ? 0 : panel_.baseline + (x + i) + t + f + 8 * OutlierAt(t, x + i);
+                const int value = t < 0                ? 0
+                                  : UsesFrameFile() ? FileValue(f, t, x + i)
+                                                    : panel_.baseline + (x + i) + t + f + 8 * OutlierAt(t, x + i);
                 const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
                 row[kRowPayloadAt + 2 * static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v & 0xFF);
                 row[kRowPayloadAt + 2 * static_cast<std::size_t>(i) + 1] = static_cast<std::uint8_t>(v >> 8);

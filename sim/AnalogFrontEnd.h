@@ -18,6 +18,9 @@
 //   baseline + that                          as 16-bit samples,
 // and in row reports baseline + r + t + 8 * outlier(t, r), so that the
 // column differences the row-report reader takes (>> 3) show the outliers.
+// A panel with a frame file (FrameFile.h) reads the file's values instead, in
+// both kinds of report (0 where the file's frame is smaller than the block's
+// geometry); a frequency the file leaves out sends no reports at all.
 //   Raw-data report: [1] L, [2] 0x3F, [3] 0x53, [4] kind; kind 2 either a
 //     single value ([5] t, [6] r, [7] s8) or a run ([5] 0xFF, [6] t, [7] first
 //     r, [8..] samples); kind 0x82 with L = 3 ends the frame. L counts bytes
@@ -86,6 +89,8 @@ public:
 
 private:
     std::int16_t OutlierAt(int tx, int rx) const;
+    bool UsesFrameFile() const { return !panel_.frameFile.empty(); }
+    int FileValue(int frequency, int tx, int rx) const;
     void Emit(const std::array<std::uint8_t, 64>& report) const { if (sink_) sink_(report); }
 
     PanelProfile panel_;

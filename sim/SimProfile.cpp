@@ -1,5 +1,6 @@
 #include "sim/SimProfile.h"
 
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -108,10 +109,10 @@ nlohmann::json PanelToJson(const PanelProfile& panel) {
     return {{"rxChips", panel.rxChips},   {"txChips", panel.txChips},
             {"rxRanges", panel.rxRanges}, {"txRanges", panel.txRanges},
             {"frequencyCount", panel.frequencyCount}, {"baseline", panel.baseline},
-            {"outliers", outliers}};
+            {"outliers", outliers}, {"frameFile", panel.frameFile}};
 }
 
-void PanelFromJson(const nlohmann::json& j, PanelProfile& panel) {
+void PanelFromJson(const nlohmann::json& j, PanelProfile& panel, const std::string& folder) {
     Take(j, "rxChips", panel.rxChips);
     Take(j, "txChips", panel.txChips);
     Take(j, "rxRanges", panel.rxRanges);
@@ -130,6 +131,18 @@ void PanelFromJson(const nlohmann::json& j, PanelProfile& panel) {
     }
     if (panel.rxChips > 4 || panel.txChips > 3 || panel.frequencyCount > 20)
         throw std::invalid_argument("panel: at most 4 Rx chips, 3 Tx chips and 20 frequencies");
+    if (j.contains("frameFile")) {
+        std::filesystem::path file = j.at("frameFile").get<std::string>();
+        if (file.empty()) {
+            panel.frameFile.clear();
+            panel.frames.clear();
+        } else {
+            // Kept absolute: a saved profile is reloaded from another folder.
+            if (file.is_relative()) file = std::filesystem::absolute(std::filesystem::path(folder) / file);
+            panel.frameFile = file.lexically_normal().string();
+            panel.frames = ReadFrameFile(panel.frameFile);
+        }
+    }
 }
 
 }  // namespace
@@ -146,7 +159,7 @@ SimProfile ProfileByName(std::string_view name) {
     throw std::invalid_argument("unknown controller profile: " + std::string(name));
 }
 
-SimProfile ProfileFromJson(const nlohmann::json& j) {
+SimProfile ProfileFromJson(const nlohmann::json& j, const std::string& folder) {
     try {
         SimProfile p = ProfileByName(j.value("base", std::string(j.value("family", std::string("6810")))));
         Take(j, "name", p.name);
@@ -174,7 +187,7 @@ SimProfile ProfileFromJson(const nlohmann::json& j) {
         if (j.contains("factoryFirmware")) IdentityFromJson(j.at("factoryFirmware"), p.factoryFirmware);
         Take(j, "factoryCodeRows", p.factoryCodeRows);
         Take(j, "analogFrontEnd", p.analogFrontEnd);
-        if (j.contains("panel")) PanelFromJson(j.at("panel"), p.panel);
+        if (j.contains("panel")) PanelFromJson(j.at("panel"), p.panel, folder);
         if (p.factoryCodeRows == 1 || p.factoryCodeRows > 65536)
             throw std::invalid_argument("factoryCodeRows: 0, or 2..65536 (two of them hold the identity)");
         return p;
@@ -222,7 +235,7 @@ SimProfile LoadProfileFile(const std::string& path) {
     } catch (const nlohmann::json::exception& e) {
         throw std::invalid_argument("malformed controller profile " + path + ": " + e.what());
     }
-    return ProfileFromJson(j);
+    return ProfileFromJson(j, std::filesystem::path(path).parent_path().string());
 }
 
 }  // namespace overta::sim

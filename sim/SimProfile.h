@@ -6,9 +6,16 @@
 // any field, so a test or an ovsim user writes only what differs:
 //   { "base": "6810", "name": "line3", "known": false,
 //     "lockKey": "K3Y", "absentMs": 800,
-//     "factoryFirmware": { "model": "P6810-8350-X", "version": "2.10" } }
+//     "factoryFirmware": { "model": "P6810-8350-X", "version": "2.10" },
+//     "panel": { "frameFile": "frames.txt" } }
 // Field names in the file are the member names below; ProfileToJson writes
 // every field, so a saved profile reloads to the same controller.
+//
+// panel.frameFile names a frame file (FrameFile.h) whose values replace the
+// panel model's raw readings; a relative name is taken from the profile
+// file's folder. The file is read when the profile is built (a missing or
+// malformed file refuses the profile) and again whenever a saved profile is
+// reloaded, so the path, not the values, is what a profile keeps.
 #pragma once
 
 #include <array>
@@ -20,6 +27,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "sim/FirmwareConvention.h"
+#include "sim/FrameFile.h"
 
 namespace overta::sim {
 
@@ -42,6 +50,9 @@ struct PanelProfile {
         bool operator==(const Outlier&) const = default;
     };
     std::vector<Outlier> outliers{{3, 5, 240}, {11, 17, -200}, {20, 30, 180}};
+    // With a frame file the raw readings are its values instead of the model.
+    std::string frameFile;  // absolute once read; empty: the model above
+    FrameSet frames;        // what frameFile held
 
     bool operator==(const PanelProfile&) const = default;
 };
@@ -83,8 +94,10 @@ std::vector<std::string> ProfileNames();
 SimProfile ProfileByName(std::string_view name);
 
 // A profile from its JSON form: "base" (a built-in name) and any overrides.
-// Throws std::invalid_argument on an unknown base or a malformed field.
-SimProfile ProfileFromJson(const nlohmann::json& json);
+// A relative frame file is looked up in `folder` (default: the working
+// directory). Throws std::invalid_argument on an unknown base, a malformed
+// field or frame file, std::runtime_error when the frame file is unreadable.
+SimProfile ProfileFromJson(const nlohmann::json& json, const std::string& folder = {});
 nlohmann::json ProfileToJson(const SimProfile& profile);
 // Reads a profile file; throws std::runtime_error when it cannot be read.
 SimProfile LoadProfileFile(const std::string& path);

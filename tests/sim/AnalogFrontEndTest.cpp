@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "sim/SimController.h"
 #include "tests/sim/SimTestSupport.h"
 
@@ -125,6 +129,91 @@ TEST(AnalogFrontEnd, RowReportsEndWithTheLastRowCompletingTheWidth) {
     const auto at = [&](int t, int r) { return buffer[static_cast<std::size_t>((t + 2) * g.rxTotal + r)]; };
     EXPECT_GT(std::abs((at(3, 5) - at(3, 6)) >> 3), 100);
     EXPECT_LT(std::abs((at(4, 5) - at(4, 6)) >> 3), 2);
+}
+
+
+// A 4 x 5 panel (one chip each way, three frequencies) reading a frame file:
+// frequency 0 whole, frequency 1 left out, frequency 2 one Tx row short.
+class FrameFilePanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = ::testing::TempDir() + "/afe-frame-file-test.frames";
+        std::ofstream out(path_);
+        out << "frequency 0\n"
+               "10 10 10 10 10\n"
+               "10 25 -6 10 300\n"
+               "10 25 10 -200 10\n"
+               "10 25 10 10 1000\n"
+               "frequency 2\n"
+               "1 2 3 4 5\n"
+               "6 7 8 9 10\n"
+               "11 12 13 14 15\n";
+    }
+    void TearDown() override { std::remove(path_.c_str()); }
+
+    SimProfile Profile(const char* base) const {
+        return ProfileFromJson(nlohmann::json{
+            {"base", base},
+            {"panel", {{"rxChips", 1}, {"txChips", 1}, {"rxRanges", {{0, 4}, {0, 0}, {0, 0}, {0, 0}}},
+                       {"txRanges", {{0, 3}, {0, 0}, {0, 0}}}, {"frequencyCount", 3}, {"frameFile", path_}}}});
+    }
+
+    std::string path_;
+};
+
+TEST_F(FrameFilePanel, RawDataReportsCarryTheFileValues) {
+    const std::vector<std::int16_t> frame0{10, 10, 10, 10, 10, 10, 25, -6, 10, 300, 10, 25, 10, -200, 10, 10, 25, 10, 10, 1000};
+    const std::vector<std::int16_t> frame2{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0};
+    for (const char* name : {"6810", "6820"}) {  // 8-bit and 16-bit samples
+        test::VirtualClock clock;
+        SimController c(Profile(name), clock.Function());
+        const bool wide = c.Profile().applicationTypeCode == 12;
+        ASSERT_EQ(c.KV8350SetWorkingMode(0x8004), 1);
+        std::array<std::uint8_t, 64> reply{};
+        for (int f : {0, 1, 2}) {
+            ASSERT_EQ(c.KV8350SelectFreqIndex(reply, f), 1);
+            ASSERT_EQ(c.KV8350RequestRawData(2), 1) << "the request is taken even when no frame follows";
+            RawReader reader{4, 5, wide, std::vector<std::int16_t>(20, -999), 0};
+            const auto reports = c.TakeReports();
+            for (const auto& report : reports) reader(report);
+            if (f == 1) {
+                EXPECT_TRUE(reports.empty()) << name << ": a frequency the file leaves out sends nothing";
+                continue;
+            }
+            EXPECT_EQ(reader.frames, 1) << name << " f" << f;
+            std::vector<std::int16_t> expected = f == 0 ? frame0 : frame2;
+            if (!wide)
+                for (auto& v : expected) v = static_cast<std::int16_t>(std::clamp<int>(v, -128, 127));
+            EXPECT_EQ(reader.frame, expected) << name << " f" << f;
+        }
+    }
+}
+
+TEST_F(FrameFilePanel, RowReportsCarryTheFileValuesBelowTheHeaderRows) {
+    test::VirtualClock clock;
+    SimController c(Profile("8620"), clock.Function());
+    std::array<std::uint8_t, 64> reply{};
+    ASSERT_EQ(c.KV8350SelectFreqIndex(reply, 1), 1);
+    ASSERT_EQ(c.KV8350SetWorkingMode(0x4004), 1);
+    EXPECT_TRUE(c.TakeReports().empty()) << "a frequency the file leaves out sends nothing";
+    ASSERT_EQ(c.KV8350SelectFreqIndex(reply, 0), 1);
+    ASSERT_EQ(c.KV8350SetWorkingMode(0x4004), 1);
+    std::vector<std::vector<int>> rows;
+    for (const auto& p : c.TakeReports()) {
+        ASSERT_EQ(p[2], 0x4A);
+        ASSERT_EQ(p[3], rows.size()) << "one report per row, in order";
+        ASSERT_EQ(p[4], 0);
+        ASSERT_EQ(p[1], 3 + 2 * 5);
+        std::vector<int> row;
+        for (int j = 5; j < p[1] + 2; j += 2) row.push_back(static_cast<std::int16_t>(p[j] | p[j + 1] << 8));
+        rows.push_back(row);
+    }
+    EXPECT_EQ(rows, (std::vector<std::vector<int>>{{0, 0, 0, 0, 0},
+                                                   {0, 0, 0, 0, 0},
+                                                   {10, 10, 10, 10, 10},
+                                                   {10, 25, -6, 10, 300},
+                                                   {10, 25, 10, -200, 10},
+                                                   {10, 25, 10, 10, 1000}}));
 }
 
 }  // namespace

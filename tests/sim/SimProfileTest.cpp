@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -78,6 +79,29 @@ TEST(SimProfile, LoadsAProfileFile) {
     EXPECT_EQ(p.name, "file4500");
     EXPECT_EQ(p.collections, (std::vector<int>{1, 4, 6}));
     std::remove(path.c_str());
+}
+
+
+TEST(SimProfile, FrameFileIsReadFromTheProfileFilesFolder) {
+    const std::string folder = ::testing::TempDir() + "/ovsim-frame-profile";
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream(folder + "/panel.frames") << "frequency 0\n1 2\n3 4\n";
+        std::ofstream(folder + "/profile.json") << R"({"base": "6810", "panel": {"frameFile": "panel.frames"}})";
+        std::ofstream(folder + "/broken.json") << R"({"base": "6810", "panel": {"frameFile": "broken.frames"}})";
+        std::ofstream(folder + "/broken.frames") << "frequency 0\n1 2\n3\n";
+        std::ofstream(folder + "/missing.json") << R"({"base": "6810", "panel": {"frameFile": "none.frames"}})";
+    }
+    const SimProfile p = LoadProfileFile(folder + "/profile.json");
+    EXPECT_EQ(p.panel.frames, (FrameSet{{0, {{1, 2}, {3, 4}}}}));
+    EXPECT_TRUE(std::filesystem::path(p.panel.frameFile).is_absolute()) << p.panel.frameFile;
+    EXPECT_TRUE(std::filesystem::equivalent(p.panel.frameFile, folder + "/panel.frames"));
+    EXPECT_EQ(ProfileFromJson(nlohmann::json::parse(ProfileToJson(p).dump())), p)
+        << "a saved profile names the same file and reads the same frames";
+    EXPECT_THROW(LoadProfileFile(folder + "/broken.json"), std::invalid_argument);
+    EXPECT_THROW(LoadProfileFile(folder + "/missing.json"), std::runtime_error);
+    EXPECT_TRUE(ProfileByName("6810").panel.frameFile.empty()) << "built-in profiles use the panel model";
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

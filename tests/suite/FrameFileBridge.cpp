@@ -2,36 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <stdexcept>
 
 namespace overta::suite::test {
-
-std::map<int, Frame> ReadFramesFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::map<int, Frame> frames;
-    Frame* current = nullptr;
-    std::string line;
-    while (std::getline(in, line)) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string first;
-        if (!(words >> first)) continue;
-        if (first == "frequency") {
-            int f = 0;
-            words >> f;
-            current = &frames[f];
-            continue;
-        }
-        if (!current) throw std::runtime_error("values before a frequency line in " + path);
-        std::vector<int> row{std::stoi(first)};
-        for (int v; words >> v;) row.push_back(v);
-        current->push_back(row);
-    }
-    return frames;
-}
 
 FrameFileBridge::FrameFileBridge(int typeCode, std::uint8_t kernel, bool wideSamples, std::map<int, Frame> frames)
     : type_(typeCode), kernel_(kernel), wide_(wideSamples), frames_(std::move(frames)), section2_(6144, 0xFF) {}

@@ -1,9 +1,6 @@
-// A controller for the table tests whose raw frames come from a file.
-//
-// Frames file: lines "frequency F" start the frame of frequency F; each
-// following line until the next "frequency" is one Tx row of R values
-// (whitespace separated); '#' starts a comment. A frequency without a frame
-// sends data but never completes.
+// A controller for the table tests whose raw frames come from a frame file
+// (sim/FrameFile.h, the format the simulated controller reads too). A
+// frequency without a frame sends data but never completes.
 //
 // Types 10..13 get raw-data reports when raw data are requested in working
 // mode 0x8004 (the first value of the frame as a single value, then one run
@@ -21,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "sim/FrameFile.h"
 #include "tests/suite/NullHidBridge.h"
 
 namespace overta::suite::test {
 
-using Frame = std::vector<std::vector<int>>;  // [t][r]
-
-std::map<int, Frame> ReadFramesFile(const std::string& path);
+using Frame = sim::FrameRows;  // [t][r]
+using sim::ReadFrameFile;
 
 class FrameFileBridge final : public NullHidBridge {
 public:

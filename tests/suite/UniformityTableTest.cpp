@@ -110,7 +110,7 @@ class FramesFromFile : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(FramesFromFile, TableSectionLogAndDumpMatchTheExpectedFiles) {
     const FileCase& c = GetParam();
-    TableRun t(c.type, c.kernel, c.wide, ReadFramesFile(DataFile(c.frames)));
+    TableRun t(c.type, c.kernel, c.wide, ReadFrameFile(DataFile(c.frames)));
     const Outcome run = t.Create(c.frequencies, 15);
     ASSERT_TRUE(run.prepared && run.acquired && run.created) << "error " << run.errorCode;
     EXPECT_EQ(run.errorCode, 0);
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UniformityTable, NoLogFileWithoutWriteLog) {
-    TableRun t(10, 12, false, ReadFramesFile(DataFile("small.frames")));
+    TableRun t(10, 12, false, ReadFrameFile(DataFile("small.frames")));
     ASSERT_TRUE(t.Create(3, 15, false).created);
     EXPECT_TRUE(FilesIn(t.s.folder.Path()).empty());
 }
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UniformityTable, FrameThatNeverCompletesTimesOutAndLeavesLaterFrequencies) {
-    auto frames = ReadFramesFile(DataFile("small.frames"));
+    auto frames = ReadFrameFile(DataFile("small.frames"));
     frames.erase(1);
     TableRun t(10, 12, false, frames);
     const Outcome run = t.Create(3, 15);
@@ -226,7 +226,7 @@ TEST(UniformityTable, FrameThatNeverCompletesTimesOutAndLeavesLaterFrequencies) 
 }
 
 TEST(UniformityTable, AutoFrequencyThatStaysOnStopsBeforeAnythingElse) {
-    TableRun t(10, 12, false, ReadFramesFile(DataFile("small.frames")));
+    TableRun t(10, 12, false, ReadFrameFile(DataFile("small.frames")));
     t.bridge.failAutoFrequencyOff = true;
     const Outcome run = t.Create(3, 15);
     EXPECT_FALSE(run.acquired);
@@ -236,7 +236,7 @@ TEST(UniformityTable, AutoFrequencyThatStaysOnStopsBeforeAnythingElse) {
 }
 
 TEST(UniformityTable, FailedSectionWriteIsErrorMinus4) {
-    TableRun t(10, 12, false, ReadFramesFile(DataFile("small.frames")));
+    TableRun t(10, 12, false, ReadFrameFile(DataFile("small.frames")));
     t.bridge.failSectionWrite = true;
     const Outcome run = t.Create(3, 15);
     EXPECT_TRUE(run.acquired);
@@ -248,7 +248,7 @@ TEST(UniformityTable, FailedSectionWriteIsErrorMinus4) {
 
 TEST(UniformityTable, FailedRegistrationUnregistersAndShowsNothing) {
     for (int failing : {1, 2}) {
-        TableRun t(10, 12, false, ReadFramesFile(DataFile("small.frames")));
+        TableRun t(10, 12, false, ReadFrameFile(DataFile("small.frames")));
         t.bridge.failRegistration = failing;
         const Outcome run = t.Create(3, 15);
         EXPECT_FALSE(run.prepared) << failing;
@@ -283,7 +283,7 @@ class KeptFrequencies : public ::testing::TestWithParam<KeepCase> {};
 
 TEST_P(KeptFrequencies, OnlyKernel5And6OfTypes10And11KeepFrequencies3To19) {
     const KeepCase& c = GetParam();
-    TableRun t(c.type, c.kernel, false, ReadFramesFile(DataFile("small.frames")));
+    TableRun t(c.type, c.kernel, false, ReadFrameFile(DataFile("small.frames")));
     auto stored = StoredTable();
     if (c.erased) PutU16(stored, 0, 0xFFFF);
     t.bridge.Section2() = stored;
@@ -333,7 +333,7 @@ TEST(UniformityTable, LayoutAndSampleWidthFollowTypeAndKernel) {
 }
 
 TEST(UniformityTable, DumpOfShortReadAndOfInvalidTable) {
-    TableRun t(18, 13, false, ReadFramesFile(DataFile("large.frames")));
+    TableRun t(18, 13, false, ReadFrameFile(DataFile("large.frames")));
     // Erased section: read whole, check word wrong.
     EXPECT_TRUE(t.Dump());
     EXPECT_EQ(ReadFile(t.s.folder.Path() / "UniformityTable.txt"), "Table is Invalid!!\n");

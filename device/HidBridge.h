@@ -26,6 +26,9 @@
 //     reports whose byte 2 equals code1 and whose byte 3 equals code2, where
 //     code2 0xFF matches any byte 3. Reports are kHidReportBytes long. Handlers
 //     may run on a thread of the backend; they must only store what they get.
+//     UnregisterReportHandler returns only after a call of that handler in
+//     progress on another thread has returned, so the caller may free the
+//     handler's context right afterwards.
 //   - Fixed sizes the callers pass implicitly are named below; a backend reads
 //     or writes exactly those many bytes through the given pointers.
 #pragma once

@@ -36,6 +36,11 @@ struct SimBridge::Connection {
         ReportHandler handler;
     };
     std::vector<Handler> handlers;
+    // The handler call in progress on the reader thread (0: none), so that an
+    // unregistration can wait for it: its caller may free the context next.
+    ReportRegistration inFlight = 0;
+    std::condition_variable handlerReturned;
+    std::thread::id readerId;
 };
 
 namespace {
@@ -132,6 +137,10 @@ std::optional<Reply> SimBridge::Call(HidHandle handle, Op op, std::vector<std::i
 void SimBridge::ReaderLoop(std::shared_ptr<Connection> c) {
     Bytes message;
     std::vector<Connection::Handler> handlers;
+    {
+        std::lock_guard lock(c->mutex);
+        c->readerId = std::this_thread::get_id();
+    }
     for (;;) {
         if (c->socket.Receive(message) != SeqPacket::RecvStatus::Message) break;
         switch (service::KindOf(message).value_or(service::MessageKind::Request)) {
@@ -153,10 +162,23 @@ void SimBridge::ReaderLoop(std::shared_ptr<Connection> c) {
                 }
                 // Handlers always get a full-size report, whatever the wire carried.
                 report->resize(std::max(report->size(), kHidReportBytes), 0);
-                for (const auto& h : handlers)
-                    if ((*report)[kReportCode1At] == h.code1 &&
-                        (h.code2 == kAnyCode2 || (*report)[kReportCode2At] == h.code2))
-                        h.handler(h.context, 0, report->data(), kHidReportBytes);
+                for (const auto& h : handlers) {
+                    if ((*report)[kReportCode1At] != h.code1 ||
+                        (h.code2 != kAnyCode2 && (*report)[kReportCode2At] != h.code2))
+                        continue;
+                    {
+                        // An earlier handler of this report may have unregistered this one.
+                        std::lock_guard lock(c->mutex);
+                        if (std::none_of(c->handlers.begin(), c->handlers.end(),
+                                         [&](const auto& r) { return r.registration == h.registration; }))
+                            continue;
+                        c->inFlight = h.registration;
+                    }
+                    h.handler(h.context, 0, report->data(), kHidReportBytes);
+                    std::lock_guard lock(c->mutex);
+                    c->inFlight = 0;
+                    c->handlerReturned.notify_all();
+                }
                 break;
             }
             case service::MessageKind::Request: break;  // nothing a server sends
@@ -299,8 +321,12 @@ int SimBridge::UnregisterReportHandler(HidHandle handle, ReportRegistration regi
         if (it == registrations_.end() || it->second != c->id) return 0;
         registrations_.erase(it);
     }
-    std::lock_guard lock(c->mutex);
+    std::unique_lock lock(c->mutex);
     std::erase_if(c->handlers, [&](const auto& h) { return h.registration == registration; });
+    // Not before a running call of this handler has returned; a handler that
+    // unregisters itself cannot wait for itself.
+    if (std::this_thread::get_id() != c->readerId)
+        c->handlerReturned.wait(lock, [&] { return c->inFlight != registration; });
     return 1;
 }
 

@@ -11,7 +11,9 @@
 //     reports to the report handlers registered on that handle (filtered by
 //     byte 2 and byte 3, code2 0xFF matching any byte 3), in arrival order.
 //     A report that arrives before a reply is delivered before the call
-//     returns.
+//     returns. UnregisterReportHandler returns only once a call of that
+//     handler in progress on the reader thread has returned (unless the
+//     handler unregisters itself), so its context may be freed right after.
 //   - When the server closes a handle's connection (the controller reset or
 //     left the bus) the handle is dead: the waiting call and every later one
 //     fail, and the removal listener is told once, on the reader thread. A

@@ -2,6 +2,9 @@
 #include "device/SimBridge.h"
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <mutex>
 #include <set>
 
@@ -293,6 +296,78 @@ TEST_F(SimBridgeTest, RawDataReportsReachMatchingHandlersOnTheReaderThread) {
     ASSERT_NE(bridge_->KV8350RequestRawData(h, 2), 0);
     std::lock_guard lock(raw.mutex);
     EXPECT_EQ(raw.reports.size(), before);
+}
+
+// A handler that lingers in its first call. What it sees lives outside the
+// context, so the test itself never reads a destroyed context.
+struct LingeringHandler {
+    static inline std::atomic<bool> running{false};
+    static inline std::atomic<bool> contextAlive{true};
+    static inline std::atomic<int> callsSeenDead{0};
+    struct Context {
+        int calls = 0;
+    };
+    static void Handle(void* context, std::uintptr_t, const std::uint8_t*, std::size_t) {
+        static std::atomic<bool> first{true};
+        running = true;
+        if (first.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (contextAlive)
+            ++static_cast<Context*>(context)->calls;
+        else
+            ++callsSeenDead;
+        running = false;
+    }
+};
+
+TEST_F(SimBridgeTest, UnregisterWaitsForTheHandlerCallInProgress) {
+    StartOne();
+    HidHandle h = OpenFirst();
+    ASSERT_NE(h, nullptr);
+    auto context = std::make_unique<LingeringHandler::Context>();
+    const auto registration = bridge_->RegisterReportHandler(h, 0x3F, 0x53, context.get(), &LingeringHandler::Handle);
+    ASSERT_NE(registration, 0u);
+    ASSERT_NE(bridge_->KV8350SetWorkingMode(h, 0x8004), 0);
+    // The frame's reports arrive while this call waits for its reply.
+    std::thread request([&] { bridge_->KV8350RequestRawData(h, 2); });
+    ASSERT_TRUE(WaitUntil([] { return LingeringHandler::running.load(); }));
+
+    EXPECT_EQ(bridge_->UnregisterReportHandler(h, registration), 1);
+    EXPECT_FALSE(LingeringHandler::running) << "unregistered while its handler still ran";
+    LingeringHandler::contextAlive = false;
+    context.reset();
+    request.join();
+    EXPECT_EQ(LingeringHandler::callsSeenDead, 0) << "the handler ran on with a destroyed context";
+}
+
+// A handler may unregister itself from its own call without waiting for itself.
+struct SelfUnregistering {
+    SimBridge* bridge = nullptr;
+    HidHandle handle = nullptr;
+    device::ReportRegistration registration = 0;
+    std::atomic<int> calls{0};
+    std::atomic<int> unregistered{-1};
+    static void Handle(void* context, std::uintptr_t, const std::uint8_t*, std::size_t) {
+        auto* self = static_cast<SelfUnregistering*>(context);
+        ++self->calls;
+        self->unregistered = self->bridge->UnregisterReportHandler(self->handle, self->registration);
+    }
+};
+
+TEST_F(SimBridgeTest, HandlerThatUnregistersItselfGetsNoFurtherReports) {
+    StartOne();
+    HidHandle h = OpenFirst();
+    ASSERT_NE(h, nullptr);
+    SelfUnregistering self{bridge_.get(), h};
+    ReportSink other;
+    self.registration = bridge_->RegisterReportHandler(h, 0x3F, 0x53, &self, &SelfUnregistering::Handle);
+    ASSERT_NE(self.registration, 0u);
+    ASSERT_NE(bridge_->RegisterReportHandler(h, 0x3F, 0x53, &other, &ReportSink::Handle), 0u);
+    ASSERT_NE(bridge_->KV8350SetWorkingMode(h, 0x8004), 0);
+    ASSERT_NE(bridge_->KV8350RequestRawData(h, 2), 0);
+    EXPECT_EQ(self.calls, 1);
+    EXPECT_EQ(self.unregistered, 1);
+    std::lock_guard lock(other.mutex);
+    EXPECT_GT(other.reports.size(), 1u) << "the other handler keeps receiving";
 }
 
 TEST_F(SimBridgeTest, InjectedFaultsFailCallsAndVanishTheController) {

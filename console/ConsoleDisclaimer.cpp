@@ -1,32 +1,77 @@
 #include "console/ConsoleDisclaimer.h"
 
+#include "updater/workflow/DisclaimerLayout.h"
+#include "updater/workflow/DisclaimerText.h"
+
 #include <cctype>
+#include <cstring>
 
 namespace overta::console {
 
-ConsoleDisclaimer::ConsoleDisclaimer(std::FILE* in, std::FILE* out, bool interactive, std::string text)
-    : in_(in), out_(out), interactive_(interactive), text_(std::move(text)) {}
+namespace {
+constexpr const char* kQuestion = "Accept or Deny? [a/d] ";
+constexpr const char* kNoTerminal = "No terminal to accept the declaration on: not accepted.\n";
+}  // namespace
+
+ConsoleDisclaimer::ConsoleDisclaimer(std::FILE* in, std::FILE* out, bool interactive, std::string_view text,
+                                     std::string recordPath, platform::DebugOutput& debug)
+    : in_(in), out_(out), interactive_(interactive), text_(text), session_(std::move(recordPath), debug) {}
 
 void ConsoleDisclaimer::StartDisclaimer() {
-    accepted = false;
-    std::fprintf(out_, "%s\n", text_.c_str());
-    if (!interactive_) {
-        std::fputs("No terminal to accept the declaration on: not accepted.\n", out_);
-        std::fflush(out_);
+    if (!session_.Open(withButtons)) {
+        accepted = session_.Accepted();
         return;
     }
-    for (;;) {
-        std::fputs("Accept or Deny? [a/d] ", out_);
+    PrintText();
+    if (!withButtons) return;  // stays up until StopDisclaimer
+    AskUntilAnswered();
+    session_.Finish();
+    accepted = session_.Accepted();
+}
+
+void ConsoleDisclaimer::StopDisclaimer() {
+    session_.CloseRequest();
+    session_.Finish();
+}
+
+void ConsoleDisclaimer::PrintText() {
+    for (const std::string_view line : workflow::DisclaimerLines(text_)) {
+        const std::size_t width = workflow::kDisclaimerMaxLineLength;
+        const std::size_t indent = !line.empty() && line.size() < width ? (width - line.size()) / 2 : 0;
+        std::fprintf(out_, "%*s%.*s\n", static_cast<int>(indent), "", static_cast<int>(line.size()), line.data());
+    }
+    std::fflush(out_);
+}
+
+void ConsoleDisclaimer::AskUntilAnswered() {
+    if (!interactive_) {
+        std::fputs(kNoTerminal, out_);
+        std::fflush(out_);
+        session_.CloseRequest();
+        return;
+    }
+    while (!session_.CloseRequested()) {
+        std::fputs(kQuestion, out_);
         std::fflush(out_);
         char line[64];
-        if (std::fgets(line, sizeof line, in_) == nullptr) return;  // closed: not accepted
-        const int answer = std::tolower(static_cast<unsigned char>(line[0]));
-        if (answer == 'a') {
-            accepted = true;
-            return;
+        if (std::fgets(line, sizeof line, in_) == nullptr) {
+            std::fputs("\n", out_);
+            session_.CloseRequest();  // the terminal is gone: not answered
+            break;
         }
-        if (answer == 'd') return;
+        // Only the first character of a line answers; drop the rest of a long one.
+        if (std::strchr(line, '\n') == nullptr) {
+            int c = 0;
+            while ((c = std::fgetc(in_)) != EOF && c != '\n') {
+            }
+        }
+        switch (std::tolower(static_cast<unsigned char>(line[0]))) {
+            case 'a': session_.ClickAccept(); break;
+            case 'd': session_.ClickDeny(); break;
+            default: break;
+        }
     }
+    std::fflush(out_);
 }
 
 }  // namespace overta::console

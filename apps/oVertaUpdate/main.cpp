@@ -17,6 +17,8 @@
 #include "platform/ProgramFolder.h"
 #include "platform/RealTimeMessageLoop.h"
 #include "updater/app/PadFlasherApp.h"
+#include "updater/workflow/DisclaimerRecord.h"
+#include "updater/workflow/DisclaimerText.h"
 
 #include <unistd.h>
 
@@ -28,10 +30,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* kDisclaimerText =
-    "Declaration and Disclaimer\n"
-    "This tool rewrites the firmware of the attached touch controller.";
 
 // Blocks SIGINT and SIGTERM in every thread and turns the first of them into
 // a quit request on the loop's own terms (posting is thread-safe, a signal
@@ -76,7 +74,13 @@ int main(int argc, char** argv) {
     }
     auto boxes = platform::MakeConsoleMessageBoxes(loop);
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    console::ConsoleDisclaimer disclaimer(stdin, stdout, ::isatty(STDIN_FILENO) != 0, kDisclaimerText);
+    // The acceptance record lives in the user's configuration folder; without
+    // one there is no record and the disclaimer asks at every start.
+    const std::string configFolder = platform::ConfigFolder();
+    console::ConsoleDisclaimer disclaimer(stdin, stdout, ::isatty(STDIN_FILENO) != 0, workflow::kDisclaimerText,
+                                          configFolder.empty() ? std::string()
+                                                               : workflow::AcceptanceRecordPath(configFolder),
+                                          *debug);
     console::ConsolePageView view(stdout, terminal);
     platform::ConsoleFileDialog fileDialog(stdin, stdout, ::isatty(STDIN_FILENO) != 0);
     platform::SpawnProcessRunner processRunner;

@@ -27,7 +27,8 @@
 // leaves both flags clear and the window open. Closing the window sets only
 // closeRequested; the program then goes on only if `accepted` is set, which
 // happens only when Accept was pressed and the release came outside the
-// client area (no release message reached the window).
+// client area (no release message reached the window). DisclaimerSession.h
+// runs a disclaimer on these pieces and counts such a close as not accepted.
 //
 // The areas are those of the last paint; before the first paint they are
 // all zero, so a click then changes nothing that could be recorded.

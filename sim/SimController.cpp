@@ -368,9 +368,31 @@ bool SimController::Admit(Operation operation) {
 
 int SimController::OpenHIDDevice() { return Admit(Operation::OpenHIDDevice) ? 1 : 0; }
 
+std::optional<std::uint8_t> TypeReportMode(int typeCode) {
+    switch (typeCode) {
+        case -1: return 0;
+        case 2: return 1;   // 6100 loader
+        case 4: return 2;   // 6100 application
+        case 1: return 3;   // 6600 loader
+        case 5: return 4;   // 6600 application
+        case 3: return 5;   // 6800 loader
+        case 6: return 6;   // 6800 application
+        default: return std::nullopt;
+    }
+}
+
 int SimController::GetDevType() {
     if (!Admit(Operation::GetDevType)) return 0;
-    return CurrentTypeCode();
+    const int code = CurrentTypeCode();
+    const auto mode = TypeReportMode(code);
+    if (mode && !IsAfeFamily()) {
+        Report report{};
+        report[kTypeReportCode1At] = kTypeReportCode1;
+        report[kTypeReportCode2At] = kTypeReportCode2;
+        report[kTypeReportModeAt] = *mode;
+        reports_.push_back(report);
+    }
+    return code;
 }
 
 int SimController::GetDevModelName(std::span<char> buffer) {

@@ -123,6 +123,20 @@ struct CollectionInfo {
 constexpr std::size_t kReportSize = 64;
 using Report = std::array<std::uint8_t, kReportSize>;
 
+// The type report: [2] 0x36, [3] 0x7C, [4] mode code. The controllers of the
+// families the mode codes describe (6100, 6600, 6800, and "not identified")
+// send it with each answer to GetDevType; the mode code always stands for the
+// type code GetDevType returns. Other families (3400, type 9, the analog
+// front-end families, whose loader codes the update tool refines by the
+// model text) never send one, so a report cannot undo a refinement.
+constexpr std::uint8_t kTypeReportCode1 = 0x36;
+constexpr std::uint8_t kTypeReportCode2 = 0x7C;
+constexpr std::size_t kTypeReportCode1At = 2;
+constexpr std::size_t kTypeReportCode2At = 3;
+constexpr std::size_t kTypeReportModeAt = 4;
+// The mode code the type report carries for a type code, if it has one.
+std::optional<std::uint8_t> TypeReportMode(int typeCode);
+
 constexpr std::size_t kUpdateRecordSize = 52;
 constexpr std::size_t kBarcodeBlockSize = 64;
 constexpr std::size_t kBarcodeSaveMax = 60;

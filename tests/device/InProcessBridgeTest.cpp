@@ -211,6 +211,57 @@ TEST_F(Fixture, ReportHandlersGetTheirReportsOnEveryHandle) {
     EXPECT_EQ(raw.reports.size(), before);
 }
 
+// The update tool's reading of a type report's mode code.
+int TypeCodeOfMode(std::uint8_t mode) {
+    switch (mode) {
+        case 0: return -1;
+        case 1: return 2;
+        case 2: return 4;
+        case 3: return 1;
+        case 4: return 5;
+        case 5: case 7: return 3;
+        case 6: case 8: return 6;
+        default: return 0;  // changes nothing
+    }
+}
+
+TEST_F(Fixture, TypeQueryBringsATypeReportFromTheFamiliesWithModeCodes) {
+    for (const auto& name : sim::ProfileNames()) {
+        for (const bool loader : {false, true}) {
+            SCOPED_TRACE(name + (loader ? " loader" : " application"));
+            InProcessBridge own(clock.Function());
+            auto& controller = own.AddController(ProfileByName(name));
+            if (loader && controller.Mode() == sim::ControllerMode::Application) {
+                ASSERT_EQ(controller.DevIAPInvalidAppInfo(), 1);
+                controller.Reset();
+                clock.now += controller.Profile().absentMs + 1;
+            }
+            if (!loader && controller.Mode() == sim::ControllerMode::Loader) continue;  // leaves the factory without firmware
+            ASSERT_EQ(controller.Mode(), loader ? sim::ControllerMode::Loader : sim::ControllerMode::Application);
+            const std::string family = controller.Profile().family;
+            const bool sends = family == "6100" || family == "6600" || family == "6800";
+            Finder f;
+            for (const auto& c : controller.Collections())
+                if (!f.record.HasPath()) Finder::Known(&f, c.path.c_str(), "", 0, 0, 0, 0);
+            HidHandle h = own.OpenHIDDevice(f.record);
+            ASSERT_NE(h, nullptr);
+            Collected type, others;
+            ASSERT_NE(own.RegisterReportHandler(h, 0x36, 0x7C, &type, &Collected::Handler), 0u);
+            ASSERT_NE(own.RegisterReportHandler(h, 0x3F, 0x53, &others, &Collected::Handler), 0u);
+            EXPECT_TRUE(type.reports.empty()) << "registering alone brings nothing";
+
+            const int code = own.GetDevType(h, f.record);
+            ASSERT_EQ(type.reports.size(), sends ? 1u : 0u);
+            EXPECT_TRUE(others.reports.empty());
+            if (!sends) continue;
+            EXPECT_EQ(TypeCodeOfMode(type.reports[0][4]), code) << "the report agrees with the type query";
+            EXPECT_EQ(type.reports[0].size(), kHidReportBytes);
+            EXPECT_EQ(own.GetDevType(h, f.record), code);
+            EXPECT_EQ(type.reports.size(), 2u) << "one report per query";
+        }
+    }
+}
+
 TEST_F(Fixture, UnplugIsARemovalAndNullArgumentsFail) {
     bridge.AddController(ProfileByName("6100"));
     HidHandle h = OpenFirst();

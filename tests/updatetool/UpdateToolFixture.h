@@ -1,0 +1,56 @@
+// A folder of its own, an ovsim serving it and oVertaUpdate run as a child
+// against it: the fixture of the update tool's process tests.
+#pragma once
+
+#include "ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace overta::testing {
+
+using namespace std::chrono_literals;
+
+class UpdateToolProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() /
+                  (std::string("overta-tool-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_ / "state");
+        socket_ = (folder_ / "ovsim.sock").string();
+    }
+    void TearDown() override {
+        server_.reset();
+        std::filesystem::remove_all(folder_);
+    }
+
+    void StartSimulator(const std::string& controller) {
+        server_ = std::make_unique<ChildProcess>(
+            OVSIM_PATH,
+            std::vector<std::string>{"serve", "--socket", socket_, "--state", (folder_ / "state").string(),
+                                     "--controller", controller},
+            std::map<std::string, std::string>{}, folder_, "ovsim");
+        ASSERT_TRUE(server_->Started());
+        for (int i = 0; i < 500 && !std::filesystem::exists(socket_); ++i) std::this_thread::sleep_for(10ms);
+        ASSERT_TRUE(std::filesystem::exists(socket_));
+    }
+
+    std::unique_ptr<ChildProcess> StartTool(const std::vector<std::string>& args, const std::string& name,
+                                            const std::string& device = {}) {
+        return std::make_unique<ChildProcess>(
+            UPDATE_TOOL_PATH, args,
+            std::map<std::string, std::string>{{"OVERTA_DEVICE", "sim:" + (device.empty() ? socket_ : device)},
+                                               {"OVERTA_HOME", folder_.string()},
+                                               {"OVERTA_DEBUG", "stderr"},
+                                               {"OVERTA_UI", "console"}},
+            folder_, name);
+    }
+
+    std::filesystem::path folder_;
+    std::string socket_;
+    std::unique_ptr<ChildProcess> server_;
+};
+
+}  // namespace overta::testing

@@ -255,9 +255,12 @@ private:
     AfeParameterBlock afeBlock_{};
     AfeSection0Block section0Block_{};
 
-    // Barcode block.
+    // Barcode block. Only a block read from the controller at start is
+    // written back after an update (BarcodeInfo.cpp): never the zeros of a
+    // read that failed or did not run.
     std::array<std::uint8_t, device::kBarcodeBlockBytes> barcodeBuffer_{};
     std::string barcodeText_;
+    bool barcodeRead_ = false;
 };
 
 }  // namespace overta::page

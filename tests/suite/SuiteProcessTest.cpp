@@ -1,6 +1,7 @@
 // The real programs: ovsim serving a 6810 controller on a temporary socket
 // and oVerta8350Suite run against it, creating and then dumping the table.
-// One test, because the tool is a single instance on the whole machine.
+// The tool is a single instance on the whole machine: these tests hold the
+// suite's ctest lock.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "device/HidDeviceRecord.h"
+#include "device/SimBridge.h"
 #include "tests/suite/SuiteTestSupport.h"
 
 extern char** environ;
@@ -51,9 +54,11 @@ int Wait(pid_t pid) {
 
 class Ovsim {
 public:
-    explicit Ovsim(const TempFolder& folder) : socket_(folder.Folder() + "ovsim.sock") {
+    // `profile`: a built-in profile name or a profile file.
+    explicit Ovsim(const TempFolder& folder, const std::string& profile = "6810")
+        : socket_(folder.Folder() + "ovsim.sock") {
         pid_ = Spawn({OVSIM_PATH, "serve", "--socket", socket_, "--state", folder.Folder() + "state", "--controller",
-                      "panel=6810"},
+                      "panel=" + profile},
                      {}, folder.Folder() + "ovsim.out");
         for (int i = 0; i < 200 && !std::filesystem::exists(socket_); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -104,6 +109,49 @@ TEST(SuiteProcess, CreateThenDumpAgainstOvsim) {
     for (const auto& name : FilesIn(home.Path())) logs += name.string().rfind("UniformityTableLog-", 0) == 0;
     EXPECT_EQ(logs, 1u);
     EXPECT_EQ(Wait(Spawn({SUITE_PATH, "-cCreateUniformityTable"}, env, out)), -1);
+}
+
+
+// The controller's section 2 as a second client reads it.
+std::vector<std::uint8_t> ReadSection2(const std::string& socket, std::size_t size) {
+    device::SimBridge bridge(socket);
+    device::HidDeviceRecord record;
+    bridge.EnumerateKnownHidDevices(&record, [](void* context, const char* path, const char*, std::uint32_t,
+                                                std::uint32_t) {
+        static_cast<device::HidDeviceRecord*>(context)->SetPath(path);
+        return 1;
+    });
+    const device::HidHandle handle = bridge.OpenHIDDevice(record);
+    if (handle == nullptr) return {};
+    std::vector<std::uint8_t> bytes(size);
+    const int read = bridge.KV8350ReadSection(handle, 2, 0, static_cast<std::uint16_t>(size), bytes.data());
+    bridge.CloseHIDDevice(handle);
+    if (read != static_cast<int>(size)) return {};
+    return bytes;
+}
+
+// A 4 x 5 panel whose raw frames come from a frame file, so the points are
+// known: the table the tool leaves in section 2 and the dump of it are the
+// same bytes the table tests expect from those frames.
+TEST(SuiteProcess, TableFromAFrameFileLandsInSection2AndTheDumpListsIt) {
+    TempFolder sim;
+    TempFolder home;
+    const std::string profile = sim.Folder() + "panel.json";
+    std::ofstream(profile) << R"({"base": "6810", "panel": {"rxChips": 1, "txChips": 1,
+        "rxRanges": [[0, 4], [0, 0], [0, 0], [0, 0]], "txRanges": [[0, 3], [0, 0], [0, 0]],
+        "frequencyCount": 3, "frameFile": ")" << DataFile("small.frames") << R"("}})";
+    Ovsim ovsim(sim, profile);
+    ASSERT_TRUE(ovsim.Running()) << ReadFile(sim.Path() / "ovsim.out");
+    const std::vector<std::string> env{"OVERTA_DEVICE=sim:" + ovsim.Socket(), "OVERTA_HOME=" + home.Folder(),
+                                       "OVERTA_DEBUG=stderr"};
+    const std::string out = sim.Folder() + "suite.out";
+
+    ASSERT_EQ(Wait(Spawn({SUITE_PATH, "-cCreateUniformityTable", "-v15", "-disableLog"}, env, out)), 0)
+        << ReadFile(out);
+    EXPECT_EQ(ReadSection2(ovsim.Socket(), 6144), ReadNonZeroBytes(DataFile("small.section2"), 6144));
+
+    ASSERT_EQ(Wait(Spawn({SUITE_PATH, "-cDumpUniformityTable"}, env, out)), 0) << ReadFile(out);
+    EXPECT_EQ(ReadFile(home.Path() / "UniformityTable.txt"), ReadFile(DataFile("small.dump")));
 }
 
 }  // namespace

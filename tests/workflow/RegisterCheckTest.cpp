@@ -12,6 +12,7 @@
 #include "platform/VirtualClock.h"
 #include "sim/SimController.h"
 #include "tests/afe/MockHidBridge.h"
+#include "tests/workflow/ControllerTables.h"
 #include "tests/workflow/SimFault.h"
 #include "tests/workflow/WorkflowTestSupport.h"
 #include "updater/workflow/ResultFiles.h"
@@ -42,15 +43,7 @@ protected:
     }
 
     // The controller's memory as a register file, with its own check words.
-    RegisterFile ControllerState() const {
-        RegisterFile state;
-        for (std::size_t i = 0; i < state.parameters.words.size(); ++i)
-            state.parameters.words[i] = controller.ParameterWord(ParameterWordTable::kFirstIndex + static_cast<int>(i));
-        for (std::size_t i = 0; i < state.frequencies.words.size(); ++i)
-            state.frequencies.words[i] = controller.FrequencyWord(static_cast<int>(i));
-        state.checkWords = {controller.ParameterWord(kTableCheckIndex), controller.FrequencyWord(kTableCheckIndex)};
-        return state;
-    }
+    RegisterFile ControllerState() const { return test::ControllerTables(controller); }
 
     bool Check(std::string referenceName = kReferenceName) {
         const RegisterCheckContext context{bridge,          handle, folder.Path(), std::move(referenceName),

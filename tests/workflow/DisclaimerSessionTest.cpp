@@ -51,6 +51,8 @@ struct Gesture {
     bool accepted;
 };
 
+void PrintTo(const Gesture& gesture, std::ostream* os) { *os << gesture.name; }
+
 class DisclaimerGestures : public DisclaimerSessionTest, public ::testing::WithParamInterface<Gesture> {};
 
 TEST_P(DisclaimerGestures, RecordAndOutcomeFollowPressAndRelease) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -137,7 +139,10 @@ TEST(AnalogFrontEnd, RowReportsEndWithTheLastRowCompletingTheWidth) {
 class FrameFilePanel : public ::testing::Test {
 protected:
     void SetUp() override {
-        path_ = ::testing::TempDir() + "/afe-frame-file-test.frames";
+        // One file per test and process: tests of several builds run at once.
+        path_ = ::testing::TempDir() + "/afe-frame-file-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(::getpid()) +
+                ".frames";
         std::ofstream out(path_);
         out << "frequency 0\n"
                "10 10 10 10 10\n"

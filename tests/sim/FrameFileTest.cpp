@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -56,7 +58,7 @@ TEST(FrameFile, MalformedTextIsRefusedWithItsLine) {
 }
 
 TEST(FrameFile, ReadsAFileAndNamesItInFaults) {
-    const std::string path = ::testing::TempDir() + "/frame-file-test.frames";
+    const std::string path = ::testing::TempDir() + "/frame-file-test-" + std::to_string(::getpid()) + ".frames";
     {
         std::ofstream out(path);
         out << "frequency 1\n4 5\n";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -83,7 +85,7 @@ TEST(SimProfile, LoadsAProfileFile) {
 
 
 TEST(SimProfile, FrameFileIsReadFromTheProfileFilesFolder) {
-    const std::string folder = ::testing::TempDir() + "/ovsim-frame-profile";
+    const std::string folder = ::testing::TempDir() + "/ovsim-frame-profile-" + std::to_string(::getpid());
     std::filesystem::create_directories(folder);
     {
         std::ofstream(folder + "/panel.frames") << "frequency 0\n1 2\n3 4\n";

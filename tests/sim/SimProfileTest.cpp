@@ -72,7 +72,8 @@ TEST(SimProfile, MalformedProfilesAreRefused) {
 }
 
 TEST(SimProfile, LoadsAProfileFile) {
-    const std::string path = ::testing::TempDir() + "/ovsim-profile-test.json";
+    // One file per process: builds may run their tests side by side.
+    const std::string path = ::testing::TempDir() + "/ovsim-profile-test-" + std::to_string(::getpid()) + ".json";
     {
         std::ofstream out(path);
         out << R"({"base": "4500", "name": "file4500", "collections": [1, 4, 6]})";

@@ -16,7 +16,16 @@ constexpr std::size_t kRowPayloadAt = 5;       // first sample of a row report
 constexpr int kMaxChannel = 43;
 constexpr int kHeaderRows = 2;
 
-int ChipLevel(int gain) { return (24000 - 90 * gain) / 16; }
+constexpr std::uint8_t kChannelMask = 0x3F;
+constexpr std::int64_t kNominalReading = 2400000;  // at gain 0 (code + 128 = 128): 18750
+constexpr std::int64_t kGainOffset = 128;
+constexpr std::int64_t kCalibrationDrive = 48 * 40;
+constexpr std::int64_t kPerMille = 1000;
+constexpr std::int64_t kNibbleCentre = 24;          // 16 + the factory nibble 8
+constexpr std::int64_t kClockLoss = 2;              // per mille per clock code
+constexpr std::int64_t kSubStepGain = 4;            // per mille per selector step
+constexpr std::int64_t kEdgeLoss = 15;              // per mille per selector step
+constexpr std::int64_t kMaxReading = 32767;
 
 int RangeCount(std::span<const std::uint8_t> s, std::size_t at, int chips) {
     int total = 0;
@@ -57,13 +66,39 @@ int AnalogFrontEnd::WriteRegister(std::uint8_t chip, std::uint16_t address, std:
     return 1;
 }
 
-int AnalogFrontEnd::TriggerScan(std::uint8_t selector1, std::uint8_t selector2) {
-    const int subStep = selector1 == 0xFF ? 0 : (selector1 & 0x0F) + (selector2 & 0x0F) / 2;
+bool AnalogFrontEnd::PanelEdge(std::size_t chip, std::size_t channel) const {
+    if (panel_.rxChips == 0) return false;
+    const std::size_t lastChip = std::min<std::size_t>(panel_.rxChips, kAfeChips) - 1;
+    return (chip == 0 && channel == panel_.rxRanges[0][0]) ||
+           (chip == lastChip && channel == panel_.rxRanges[lastChip][1]);
+}
+
+std::int16_t AnalogFrontEnd::ChannelReading(std::size_t chip, std::size_t channel, std::uint8_t selector) const {
+    const auto& reg = registers_[chip];
+    const std::size_t samples = std::min<std::size_t>(reg[kSampleCountAt], kWaveformSamples);
+    std::int64_t drive = 0;
+    for (std::size_t i = 0; i < samples; ++i) drive += reg[kWaveformAt + i];
+    const std::int64_t sensitivity = panel_.chipSensitivity[chip];
+    std::int64_t v = sensitivity * kNominalReading * drive /
+                     (kPerMille * (reg[kGainRegisterAt] + kGainOffset) * kCalibrationDrive);
+    if (reg[kScanModeAt] & kScanModeBit) {
+        const std::int64_t nibble = reg[kWindowGainAt] >> 4;
+        const std::int64_t step = selector & 0x0F;
+        v = v * (16 + nibble) / kNibbleCentre;
+        v = v * (kPerMille - kClockLoss * clockCode_) / kPerMille;
+        v = v * (kPerMille + kSubStepGain * step) / kPerMille;
+        if (PanelEdge(chip, channel)) v = v * (kPerMille - kEdgeLoss * step) / kPerMille;
+    }
+    return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, 0, kMaxReading));
+}
+
+int AnalogFrontEnd::TriggerScan(std::uint8_t selector1, std::uint8_t /*selector2*/) {
     for (std::size_t k = 0; k < kAfeChips; ++k) {
-        const int level = ChipLevel(registers_[k][kGainRegisterAt]);
+        const std::size_t first = registers_[k][kWindowFirstAt] & kChannelMask;
+        const std::size_t end = registers_[k][kWindowEndAt] & kChannelMask;
         for (std::size_t ch = 0; ch < kAfeChannels; ++ch) {
-            const int value = level + 3 * static_cast<int>(ch) + 5 * subStep + clockCode_ / 4 + static_cast<int>(k);
-            const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+            const std::int16_t value = ch >= first && ch < end ? ChannelReading(k, ch, selector1) : 0;
+            const auto v = static_cast<std::uint16_t>(value);
             registers_[k][kChannelRegistersAt + 2 * ch] = static_cast<std::uint8_t>(v & 0xFF);
             registers_[k][kChannelRegistersAt + 2 * ch + 1] = static_cast<std::uint8_t>(v >> 8);
         }

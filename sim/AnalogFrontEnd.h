@@ -7,12 +7,29 @@
 //   0..15 control block, 5 first channel | 0x40, 6 end channel | 0x40,
 //   7 compensated gain | window, 8 gain code, 16 + 2c s16 raw value of
 //   channel c (0..43; address 100 is channel 42), 128.. waveform samples.
-// Reading model (deterministic):
-//   After a scan, channel c of chip k reads
-//     level(gain) + 3*c + 5*subStep + clock/4 + k,  level(gain) = (24000 - 90*gain) / 16
-//   where gain is the chip's gain code (address 8), subStep the scan selector
-//   and clock the code last given to KV8350SetFrequency. A higher gain code
-//   always gives a lower reading, so a gain search converges.
+// Reading model (deterministic), what a scan (TriggerScan) leaves in the
+// channel registers of chip k:
+//   - only the channels of the chip's window, first = reg 5 & 0x3F up to but
+//     not including end = reg 6 & 0x3F, are measured; the others read 0;
+//   - a measured channel reads
+//       sensitivity(k) / 1000 * 2400000 / (gain + 128) * drive / 1920
+//     with gain the chip's gain code (reg 8), sensitivity the panel's per
+//     mille figure for the chip (0: no signal) and drive the sum of the first
+//     M waveform samples (reg 128..), M = control byte 13. The calibration
+//     excitation (48 samples of 40) has drive 1920, so the reading is 9375
+//     at gain 128 on a nominal chip and falls as the gain code rises;
+//   - in scan mode (control byte 1 bit 6, the scan measurement's block) it is
+//     further scaled by the compensated gain nibble n (reg 7 >> 4) as
+//     (16 + n) / 24, by (1000 - 2 * clock) / 1000 with clock the code last
+//     given to SetFrequency, and by (1000 + 4 * s) / 1000 with s the scan
+//     selector's low nibble; the panel's outermost channels (chip 0's first,
+//     the last chip's last) lose another 15 * s per mille, the edge effect
+//     the edge-difference references measure;
+//   - readings are kept to 0..32767.
+// So chips with different sensitivities read differently at one gain code
+// (a step at the boundary between them until their codes are tuned), levels
+// follow each chip's own code, and the edges differ from sub-step to
+// sub-step.
 // Raw frames (uniformity): point (t, r) of frequency f reads
 //   ((t + r) % 8) + f + outlier(t, r)      as 8-bit samples (clamped to s8),
 //   baseline + that                          as 16-bit samples,
@@ -48,6 +65,14 @@ constexpr std::size_t kAfeRegisterBytes = 256;
 constexpr std::uint8_t kAllChips = 255;
 constexpr std::uint16_t kChannelRegistersAt = 16;
 constexpr std::uint16_t kGainRegisterAt = 8;
+constexpr std::uint16_t kWindowFirstAt = 5;
+constexpr std::uint16_t kWindowEndAt = 6;
+constexpr std::uint16_t kWindowGainAt = 7;
+constexpr std::uint16_t kScanModeAt = 1;             // control byte 1
+constexpr std::uint8_t kScanModeBit = 0x40;
+constexpr std::uint16_t kSampleCountAt = 13;         // control byte 13
+constexpr std::uint16_t kWaveformAt = 128;
+constexpr std::size_t kWaveformSamples = 128;
 constexpr std::size_t kAfeChannels = 44;
 constexpr std::uint8_t kRawReportCode1 = 0x3F;
 constexpr std::uint8_t kRawReportCode2 = 0x53;
@@ -89,6 +114,8 @@ public:
 
 private:
     std::int16_t OutlierAt(int tx, int rx) const;
+    std::int16_t ChannelReading(std::size_t chip, std::size_t channel, std::uint8_t selector) const;
+    bool PanelEdge(std::size_t chip, std::size_t channel) const;
     bool UsesFrameFile() const { return !panel_.frameFile.empty(); }
     int FileValue(int frequency, int tx, int rx) const;
     void Emit(const std::array<std::uint8_t, 64>& report) const { if (sink_) sink_(report); }

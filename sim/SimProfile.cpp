@@ -109,6 +109,7 @@ nlohmann::json PanelToJson(const PanelProfile& panel) {
     return {{"rxChips", panel.rxChips},   {"txChips", panel.txChips},
             {"rxRanges", panel.rxRanges}, {"txRanges", panel.txRanges},
             {"frequencyCount", panel.frequencyCount}, {"baseline", panel.baseline},
+            {"chipSensitivity", panel.chipSensitivity},
             {"outliers", outliers}, {"frameFile", panel.frameFile}};
 }
 
@@ -119,6 +120,7 @@ void PanelFromJson(const nlohmann::json& j, PanelProfile& panel, const std::stri
     Take(j, "txRanges", panel.txRanges);
     Take(j, "frequencyCount", panel.frequencyCount);
     Take(j, "baseline", panel.baseline);
+    Take(j, "chipSensitivity", panel.chipSensitivity);
     if (j.contains("outliers")) {
         panel.outliers.clear();
         for (const auto& o : j.at("outliers")) {

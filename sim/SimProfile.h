@@ -42,6 +42,10 @@ struct PanelProfile {
     std::array<std::array<std::uint8_t, 2>, 3> txRanges{{{0, 29}, {0, 0}, {0, 0}}};
     std::uint8_t frequencyCount = 3;                // at most 20
     std::int16_t baseline = 1200;                   // raw value of an untouched point
+    // Front-end sensitivity of each Rx chip, per mille of nominal. Chips of one
+    // panel differ, so one gain code for all leaves a step between neighbours
+    // until calibration tunes each chip; 0 is a chip that delivers no signal.
+    std::array<std::uint16_t, 4> chipSensitivity{1000, 1040, 970, 1025};
     // A few points (tx, rx, extra) whose reading is off its neighbours.
     struct Outlier {
         std::uint8_t tx = 0;

@@ -14,18 +14,41 @@
 namespace overta::sim {
 namespace {
 
+// The gain search's set-up: its control block (window on channel 42, gain
+// 128) and 48 flat samples of 40 to every chip.
+void PrepareGainSearch(SimController& c) {
+    const std::array<std::uint8_t, 16> control{0x35, 0x35, 0x14, 0xDF, 0x00, 0x2A, 0x6B, 0x00,
+                                               0x80, 0x00, 0x00, 0x8A, 0x8C, 0x30, 0xE0, 0x00};
+    ASSERT_EQ(c.KV8350WriteRegister(255, 0, control), 1);
+    std::vector<std::uint8_t> flat(48, 40);
+    ASSERT_EQ(c.KV8350WriteRegister(255, 128, flat), 1);
+}
+
+std::int16_t ReadS16(SimController& c, std::uint8_t chip, std::uint16_t address) {
+    std::array<std::uint8_t, 2> r{};
+    EXPECT_EQ(c.KV8350ReadRegister(chip, address, r), 1);
+    return static_cast<std::int16_t>(r[0] | r[1] << 8);
+}
+
 std::int16_t ReadingAt100(SimController& c, std::uint8_t chip, std::uint8_t gain) {
     const std::array<std::uint8_t, 1> g{gain};
     EXPECT_EQ(c.KV8350WriteRegister(chip, 8, g), 1);
     EXPECT_EQ(c.KV8350TriggerScan(255, 255), 1);
-    std::array<std::uint8_t, 2> r{};
-    EXPECT_EQ(c.KV8350ReadRegister(chip, 100, r), 1);
-    return static_cast<std::int16_t>(r[0] | r[1] << 8);
+    return ReadS16(c, chip, 100);
+}
+
+SimProfile WithSensitivity(std::array<std::uint16_t, 4> sensitivity) {
+    SimProfile p = ProfileByName("3420");
+    p.panel.rxChips = 4;
+    p.panel.rxRanges = {{{0, 11}, {0, 11}, {0, 11}, {0, 11}}};
+    p.panel.chipSensitivity = sensitivity;
+    return p;
 }
 
 TEST(AnalogFrontEnd, ReadingFallsAsTheGainCodeRises) {
     test::VirtualClock clock;
     SimController c(ProfileByName("6810"), clock.Function());
+    PrepareGainSearch(c);
     for (std::uint8_t chip : {0, 1}) {
         std::int16_t previous = ReadingAt100(c, chip, 0);
         for (int gain = 1; gain < 256; ++gain) {
@@ -35,6 +58,51 @@ TEST(AnalogFrontEnd, ReadingFallsAsTheGainCodeRises) {
         }
         EXPECT_GT(previous, 30) << "even the highest gain leaves a usable signal";
     }
+}
+
+TEST(AnalogFrontEnd, CalibrationReadingDependsOnGainChipAndExcitation) {
+    test::VirtualClock clock;
+    SimController c(WithSensitivity({1000, 1040, 400, 0}), clock.Function());
+    PrepareGainSearch(c);
+    EXPECT_EQ(ReadingAt100(c, 0, 128), 9375) << "nominal chip, gain 128, calibration drive";
+    EXPECT_EQ(ReadingAt100(c, 1, 128), 9750) << "4 % more sensitive";
+    EXPECT_EQ(ReadingAt100(c, 2, 0), 7500) << "a weak chip stays below 9200 even at gain 0";
+    EXPECT_EQ(ReadingAt100(c, 3, 0), 0) << "a chip without signal";
+    EXPECT_EQ(ReadS16(c, 0, 102), 0) << "channel 43 lies outside the window 42..43 (end excluded)";
+
+    // Half the drive, half the reading.
+    std::vector<std::uint8_t> weaker(48, 20);
+    ASSERT_EQ(c.KV8350WriteRegister(255, 128, weaker), 1);
+    EXPECT_EQ(ReadingAt100(c, 0, 128), 4687);
+}
+
+TEST(AnalogFrontEnd, ScanModeShowsCompensationClockSubStepAndPanelEdges) {
+    test::VirtualClock clock;
+    SimController c(WithSensitivity({1000, 1000, 1000, 1000}), clock.Function());
+    // Scan block (control byte 1 bit 6), window 0..11, factory nibble 8, gain 128.
+    std::array<std::uint8_t, 16> control{0x35, 0x75, 0x13, 0xE0, 0x00, 0x40, 0x4C, 0x80,
+                                         0x80, 0x00, 0x00, 0x90, 0x10, 0x30, 0x20, 0x00};
+    ASSERT_EQ(c.KV8350WriteRegister(255, 0, control), 1);
+    std::vector<std::uint8_t> flat(48, 40);
+    ASSERT_EQ(c.KV8350WriteRegister(255, 128, flat), 1);
+    std::uint8_t status = 0;
+    ASSERT_EQ(c.KV8350SetFrequency(0, status), 1);
+    ASSERT_EQ(c.KV8350TriggerScan(0, 0), 1);
+    EXPECT_EQ(ReadS16(c, 1, 16), 9375) << "selector 0, clock 0, nibble 8: the calibration reading";
+    EXPECT_EQ(ReadS16(c, 0, 16), 9375) << "no edge loss at selector 0";
+
+    ASSERT_EQ(c.KV8350SetFrequency(25, status), 1);
+    ASSERT_EQ(c.KV8350TriggerScan(5, 5), 1);
+    const int inner = 9375 * 950 / 1000 * 1020 / 1000;
+    EXPECT_EQ(ReadS16(c, 1, 16), inner) << "clock 25 loses 5 %, selector 5 gains 2 %";
+    EXPECT_EQ(ReadS16(c, 0, 16), inner * 925 / 1000) << "chip 0's first channel is the panel's edge";
+    EXPECT_EQ(ReadS16(c, 3, 16 + 2 * 11), inner * 925 / 1000) << "the last chip's last channel too";
+    EXPECT_EQ(ReadS16(c, 0, 16 + 2 * 11), inner);
+
+    const std::array<std::uint8_t, 1> nibble12{0xC0};
+    ASSERT_EQ(c.KV8350WriteRegister(2, 7, nibble12), 1);
+    ASSERT_EQ(c.KV8350TriggerScan(5, 5), 1);
+    EXPECT_EQ(ReadS16(c, 2, 16), 9375 * 28 / 24 * 950 / 1000 * 1020 / 1000) << "a higher nibble amplifies";
 }
 
 TEST(AnalogFrontEnd, RegisterAccessStaysInsideTheChip) {

@@ -14,8 +14,7 @@
 #include "sim/SimController.h"
 #include "sim/SimProfile.h"
 #include "tests/afe/MockHidBridge.h"
-#include "updater/afe/AfeDeviceIo.h"
-#include "updater/afe/LittleEndian.h"
+#include "tests/calibration/ControllerBlockAccess.h"
 #include "updater/calibration/HardwareCalibration.h"
 
 namespace overta::calibration::test {
@@ -54,7 +53,7 @@ public:
     explicit CalibrationRig(const sim::SimProfile& profile, std::int32_t typeCode = 0)
         : typeCode_(typeCode != 0 ? typeCode : profile.applicationTypeCode) {
         controller_ = &inner_.AddController(profile);
-        handle_ = OpenFirst();
+        handle_ = OpenFirstController(inner_);
         Forward();
     }
 
@@ -77,47 +76,15 @@ public:
     }
     bool Run() { return Calibration(handle_).RunHardwareCalibration(); }
 
-    // Reads the controller's parameter block, lets `edit` change it and
-    // writes it back with a valid check word.
+    // Changes the controller's parameter block (with a valid check word).
     void EditControllerBlock(const std::function<void(AfeParameterBlock&)>& edit) {
-        AfeParameterBlock block;
-        AfeSection0Block section0;
-        ASSERT_TRUE(ReadAfeParameterBlock(inner_, handle_, block, section0));
-        edit(block);
-        ASSERT_TRUE(WriteAfeParameterBlock(inner_, handle_, block));
-    }
-    void EditControllerSection0(const std::function<void(AfeSection0Block&)>& edit) {
-        AfeParameterBlock block;
-        AfeSection0Block section0;
-        ASSERT_TRUE(ReadAfeParameterBlock(inner_, handle_, block, section0));
-        edit(section0);
-        Section0Bytes bytes = EncodeAfeSection0Block(section0);
-        PutU16(bytes, kSection0CheckWordOffset, Section0CheckWord(bytes));
-        ASSERT_EQ(inner_.KV8350SetWorkingMode(handle_, kAfeWriteWorkingMode), 1);
-        ASSERT_EQ(inner_.KV8350WriteSection(handle_, 0, 0, kSection0Size, bytes.data(), 1), 1);
+        EditControllerBlocks(inner_, handle_, [&](AfeParameterBlock& block, AfeSection0Block&) { edit(block); });
     }
 
     // The block as the controller now holds it.
-    AfeParameterBlock ControllerBlock() {
-        const auto section = controller_->Section(1);
-        AfeBlockBytes bytes{};
-        std::copy(section.begin(), section.end(), bytes.begin());
-        return DecodeAfeParameterBlock(bytes);
-    }
+    AfeParameterBlock ControllerBlock() const { return test::ControllerBlock(*controller_); }
 
 private:
-    device::HidHandle OpenFirst() {
-        std::string path;
-        inner_.EnumerateKnownHidDevices(&path, [](void* context, const char* p, const char*, std::uint32_t,
-                                                  std::uint32_t) {
-            *static_cast<std::string*>(context) = p;
-            return 1;
-        });
-        device::HidDeviceRecord record;
-        record.SetPath(path);
-        return inner_.OpenHIDDevice(record);
-    }
-
     void Forward() {
         using device::HidHandle;
         ON_CALL(bridge_, KV8350WriteRegister(_, _, _, _, _))

@@ -33,11 +33,6 @@ bool CUpdatePage::CheckRegisters() {
     return workflow::CheckRegisters(context, {parameterTable_, frequencyTable_, referenceCheckWords_});
 }
 
-bool CUpdatePage::RunHardwareCalibration() {
-    Debug("[oVertaUpdate] Hardware calibration is not part of this build; the controller keeps its calibration.\r\n");
-    return true;
-}
-
 bool CUpdatePage::StartUniformityTool() {
     char parameters[64];
     std::snprintf(parameters, sizeof parameters, "-cCreateUniformityTable -v%d",

@@ -24,8 +24,9 @@
 //   UpdateSequence.cpp           the steps of an update run
 //   WaitingAndRetry.cpp          wait timers, device watch, failure handler,
 //                                hotkeys
-//   Maintenance.cpp              resets, register check, calibration,
-//                                uniformity tool, result files
+//   Maintenance.cpp              resets, register check, uniformity tool,
+//                                result files
+//   HardwareCalibration.cpp      the analog front end's calibration
 #pragma once
 
 #include "device/HidBridge.h"

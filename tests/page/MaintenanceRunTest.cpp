@@ -189,6 +189,9 @@ TEST_F(MaintenanceRunTest, AFailedResetFailsTheStepAndAfterTheRetryTheRun) {
             << "no firmware reset after a failed parameter reset";
         EXPECT_TRUE(run->page->ResultFailed());
         EXPECT_TRUE(EndsWith(ReadFile("TS_Log.txt"), "\r\nResult: Fail\r\n"));
+        // The controller runs the new firmware, but the run failed: the
+        // summary line must not tell the line station otherwise.
+        EXPECT_EQ(ReadFile("FW_UpdateResult.txt"), ShortSummary(TargetOf(*run->page), "Fail") + run->page->UpdateLog());
     }
 }
 

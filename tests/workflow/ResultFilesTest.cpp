@@ -32,13 +32,14 @@ struct SummaryCase {
     bool autoRun;
     IdentityTexts controller;
     const char* expected;
+    RunEnd end = RunEnd::Finished;
 };
 
 class ResultSummaryLine : public ::testing::TestWithParam<SummaryCase> {};
 
 TEST_P(ResultSummaryLine, QuotesUpperCasedTargetsAndGivesTheVerdict) {
     const SummaryCase& c = GetParam();
-    EXPECT_EQ(BuildResultSummaryLine(c.typeCode, c.autoRun, c.controller, kTarget), c.expected);
+    EXPECT_EQ(BuildResultSummaryLine(c.typeCode, c.autoRun, c.end, c.controller, kTarget), c.expected);
 }
 
 const IdentityTexts kSame{"P6810-8350", "5.12", "0XAB12", "0X5A31", "01.03"};
@@ -62,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         SummaryCase{"FullIdentity4500", 20, true, kSame, kFullPass},
         SummaryCase{"FullIdentity8620WithoutAutoRun", 18, false, kSame, kFullFail},
         SummaryCase{"ParameterVersionDiffers", 13, true, WithField(kSame, &IdentityTexts::parameterVersion, "01.04"), kFullFail},
-        SummaryCase{"ParameterCrcDiffers", 11, true, WithField(kSame, &IdentityTexts::parameterCRC, "0X5A32"), kFullFail}),
+        SummaryCase{"ParameterCrcDiffers", 11, true, WithField(kSame, &IdentityTexts::parameterCRC, "0X5A32"), kFullFail},
+        // The firmware arrived but a later step failed: the run is no pass.
+        SummaryCase{"FailedRunWithTheTargetIdentity", 10, true, kSame, kFullFail, RunEnd::Failed},
+        SummaryCase{"FailedRunShortIdentity", 4, true, kSame, kShortFail, RunEnd::Failed}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResultFile, SecondRunOfOneInstanceCarriesTheFirstRunsLog) {
@@ -72,14 +76,14 @@ TEST(ResultFile, SecondRunOfOneInstanceCarriesTheFirstRunsLog) {
         "[oVertaUpdate] Load Image.\r\n"
         "[oVertaUpdate] Wait Erase PnP timeout!\r\nPlease try again.\r\n"
         "oVertaAutoUpdate Result: FAIL!";
-    ASSERT_TRUE(WriteResultFile(folder.Path(), 10, true, WithField(kSame, &IdentityTexts::version, "5.00"), kTarget,
-                                updateLog));
+    ASSERT_TRUE(WriteResultFile(folder.Path(), 10, true, RunEnd::Failed, WithField(kSame, &IdentityTexts::version, "5.00"),
+                                kTarget, updateLog));
     EXPECT_EQ(folder.Read("FW_UpdateResult.txt"), std::string(kFullFail) + updateLog);
 
     // Second run of the same instance: the log runs on, its first line glued
     // to the result line of the first run.
     updateLog += "[oVertaUpdate] Load Image.\r\n[oVertaUpdate] FW Update Finish\r\noVertaAutoUpdate Result: PASS!";
-    ASSERT_TRUE(WriteResultFile(folder.Path(), 10, true, kSame, kTarget, updateLog));
+    ASSERT_TRUE(WriteResultFile(folder.Path(), 10, true, RunEnd::Finished, kSame, kTarget, updateLog));
     EXPECT_EQ(folder.Read("FW_UpdateResult.txt"),
               "Model: P6810-8350, FW Version: 5.12, CRC: 0XAB12, Parameter CRC: 0X5A31, Parameter Version: 01.03 Pass\r\n"
               "[oVertaUpdate] Load Image.\r\n"
@@ -91,7 +95,7 @@ TEST(ResultFile, SecondRunOfOneInstanceCarriesTheFirstRunsLog) {
 }
 
 TEST(ResultFile, UnwritableFolderFailsSilently) {
-    EXPECT_FALSE(WriteResultFile("/nonexistent-overta-folder/", 6, true, kSame, kTarget, "log"));
+    EXPECT_FALSE(WriteResultFile("/nonexistent-overta-folder/", 6, true, RunEnd::Finished, kSame, kTarget, "log"));
 }
 
 TEST(SimpleResultFile, VerdictLinesAndTheirEnds) {

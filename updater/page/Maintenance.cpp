@@ -46,12 +46,12 @@ bool CUpdatePage::StartUniformityTool() {
     return result.Ran() && result.exitCode == 0;
 }
 
-void CUpdatePage::WriteResultFile() {
+void CUpdatePage::WriteResultFile(workflow::RunEnd end) {
     const workflow::IdentityTexts controller{info_.modelName, info_.firmwareVersion, info_.firmwareCRC,
                                              info_.parameterCRC, info_.parameterVersion};
     const workflow::IdentityTexts target{TargetText(0), TargetText(1), TargetText(2), TargetText(3), TargetText(4)};
-    workflow::WriteResultFile(services_.programFolder, info_.typeCode.load(), settings_.AutoRun != 0, controller, target,
-                              updateLog_);
+    workflow::WriteResultFile(services_.programFolder, info_.typeCode.load(), settings_.AutoRun != 0, end, controller,
+                              target, updateLog_);
 }
 
 void CUpdatePage::WriteSimpleResultFile() {

@@ -41,6 +41,7 @@
 #include "updater/image/ImageReadResult.h"
 #include "updater/page/PageView.h"
 #include "updater/workflow/RegisterFile.h"
+#include "updater/workflow/ResultFiles.h"
 #include "updater/workflow/UpdateRecord.h"
 #include "updater/workflow/WorkflowOutput.h"
 
@@ -115,7 +116,7 @@ public:
     bool CheckRegisters();
     bool RunHardwareCalibration();
     bool StartUniformityTool();
-    void WriteResultFile();
+    void WriteResultFile(workflow::RunEnd end);
     void WriteSimpleResultFile();
 
     // --- state, for the front ends and the tests ---

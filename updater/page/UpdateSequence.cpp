@@ -132,7 +132,7 @@ void CUpdatePage::CheckAlreadyUpdated(bool& ended) {
     updateLog_ += message;
     updateLog_ += workflow::kResultPassLine;
     if (settings_.AutoExit == 0) Box(message, "oVertaUpdate", platform::BoxButtons::Ok, platform::BoxIcon::Warning);
-    WriteResultFile();
+    WriteResultFile(workflow::RunEnd::Finished);
     WriteSimpleResultFile();
     if (settings_.LoopTest == 0) {
         services_.loop.Quit(1);
@@ -404,7 +404,7 @@ void CUpdatePage::FinalStep() {
     Debug("[oVertaUpdate] FW Update Finish.\r\n");
     updateLog_ += workflow::kResultPassLine;
     if (HasBarcodeBlock(code) && settings_.BackupBarcodeInfo != 0) RestoreBarcodeInfo();
-    WriteResultFile();
+    WriteResultFile(workflow::RunEnd::Finished);
     WriteSimpleResultFile();
     Refresh();
     if (settings_.AutoExit == 0) {

@@ -33,7 +33,7 @@ void CUpdatePage::OnUpdateFailed() {
     }
     updateLog_ += workflow::kResultFailLine;
     resultFailed_ = true;
-    WriteResultFile();
+    WriteResultFile(workflow::RunEnd::Failed);
     WriteSimpleResultFile();
     if (workflow::IsRecordWritingType(info_.typeCode.load())) WriteRecordWithStatus(workflow::kRecordStatusFailure);
     if (settings_.AutoRun == 0)

@@ -51,20 +51,21 @@ bool ResultVerdict(std::int32_t typeCode, bool autoRun, const IdentityTexts& con
     return equal;
 }
 
-std::string BuildResultSummaryLine(std::int32_t typeCode, bool autoRun, const IdentityTexts& controller,
+std::string BuildResultSummaryLine(std::int32_t typeCode, bool autoRun, RunEnd end, const IdentityTexts& controller,
                                    const IdentityTexts& target) {
     const IdentityTexts wanted = UpperCased(target);
     std::string line = "Model: " + wanted.model + ", FW Version: " + wanted.version + ", CRC: " + wanted.crc;
     if (IsFullIdentityType(typeCode)) {
         line += ", Parameter CRC: " + wanted.parameterCRC + ", Parameter Version: " + wanted.parameterVersion;
     }
-    line += ResultVerdict(typeCode, autoRun, controller, target) ? kSummaryPass : kSummaryFail;
+    const bool pass = end == RunEnd::Finished && ResultVerdict(typeCode, autoRun, controller, target);
+    line += pass ? kSummaryPass : kSummaryFail;
     return line;
 }
 
-std::string BuildResultFile(std::int32_t typeCode, bool autoRun, const IdentityTexts& controller,
+std::string BuildResultFile(std::int32_t typeCode, bool autoRun, RunEnd end, const IdentityTexts& controller,
                             const IdentityTexts& target, std::string_view updateLog) {
-    std::string content = BuildResultSummaryLine(typeCode, autoRun, controller, target);
+    std::string content = BuildResultSummaryLine(typeCode, autoRun, end, controller, target);
     content += updateLog;
     return content;
 }
@@ -94,10 +95,10 @@ std::string ReadControllerVersionText(device::HidBridge& bridge, device::HidHand
     return version;
 }
 
-bool WriteResultFile(const std::string& folder, std::int32_t typeCode, bool autoRun,
+bool WriteResultFile(const std::string& folder, std::int32_t typeCode, bool autoRun, RunEnd end,
                      const IdentityTexts& controller, const IdentityTexts& target, std::string_view updateLog) {
     return platform::ReplaceFileAtomically(folder + std::string(kResultFileName),
-                                           BuildResultFile(typeCode, autoRun, controller, target, updateLog));
+                                           BuildResultFile(typeCode, autoRun, end, controller, target, updateLog));
 }
 
 bool WriteSimpleResultFile(device::HidBridge& bridge, device::HidHandle handle, const std::string& folder,

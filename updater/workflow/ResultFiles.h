@@ -59,14 +59,20 @@ void UpperCaseAscii(IdentityTexts& texts);
 // types also parameter CRC and parameter version.
 bool ResultVerdict(std::int32_t typeCode, bool autoRun, const IdentityTexts& controller, const IdentityTexts& target);
 
+// How the run that writes the result file ended: through its final step, or
+// in the final failure (every retry used up).
+enum class RunEnd { Finished, Failed };
+
 // "Model: %s, FW Version: %s, CRC: %s[, Parameter CRC: %s, Parameter
 // Version: %s] Pass\r\n" (or " Fail\r\n"), quoting the upper-cased target
-// texts, never the controller's.
-std::string BuildResultSummaryLine(std::int32_t typeCode, bool autoRun, const IdentityTexts& controller,
+// texts, never the controller's. A failed run never says Pass, even when the
+// controller already reports the target identity (its firmware arrived but a
+// later step, say a parameter reset, failed): a line station reads this line.
+std::string BuildResultSummaryLine(std::int32_t typeCode, bool autoRun, RunEnd end, const IdentityTexts& controller,
                                    const IdentityTexts& target);
 
 // The summary line followed by the update log unchanged.
-std::string BuildResultFile(std::int32_t typeCode, bool autoRun, const IdentityTexts& controller,
+std::string BuildResultFile(std::int32_t typeCode, bool autoRun, RunEnd end, const IdentityTexts& controller,
                             const IdentityTexts& target, std::string_view updateLog);
 
 // "FW Version: %s\r\n" then "Result: Fail\r\n" or "Result: Pass".
@@ -86,7 +92,7 @@ std::string ReadControllerVersionText(device::HidBridge& bridge, device::HidHand
 // written, for the callers that want to know; the page ignores it.
 
 // Fails silently.
-bool WriteResultFile(const std::string& folder, std::int32_t typeCode, bool autoRun,
+bool WriteResultFile(const std::string& folder, std::int32_t typeCode, bool autoRun, RunEnd end,
                      const IdentityTexts& controller, const IdentityTexts& target, std::string_view updateLog);
 
 // Reads the version from the controller; when the file cannot be written,

@@ -1,7 +1,8 @@
 // Reading the largest block image (7168 main records, 4 full extension
 // tables) with the block reader, against one plain fread of the same bytes
 // into memory. Both open and close the file each time. The reader is meant
-// to cost no more than twice the plain read.
+// to cost no more than twice the plain read. The largest container image
+// (2048 code records, 20 full sections) is read the same way.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,11 +12,21 @@
 #include <vector>
 
 #include "updater/image/BlockImageReader.h"
+#include "updater/image/ContainerImageReader.h"
 #include "updater/image/ImageWriter.h"
 
 namespace {
 
 using namespace overta::image;
+
+std::string WriteImage(const ImageSpec& spec, const char* name) {
+    const BuildResult built = BuildImage(spec);
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(built.image->bytes.data()),
+              static_cast<std::streamsize>(built.image->bytes.size()));
+    return path;
+}
 
 const std::string& ImagePath() {
     static const std::string path = [] {
@@ -23,18 +34,23 @@ const std::string& ImagePath() {
         spec.family = *FamilyOfExtension(".68p");
         spec.payload = PatternBytes((kMainRecordCapacity - kIdentityRowCount) * kFlashRecordDataSize, 3);
         spec.extensionCounts = {32, 32, 32, 32};
-        const BuildResult built = BuildImage(spec);
-        const std::string p = (std::filesystem::temp_directory_path() / "overta-read-bench.68p").string();
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(built.image->bytes.data()),
-                  static_cast<std::streamsize>(built.image->bytes.size()));
-        return p;
+        return WriteImage(spec, "overta-read-bench.68p");
     }();
     return path;
 }
 
-void BM_PlainFread(benchmark::State& state) {
-    const std::string& path = ImagePath();
+const std::string& ContainerPath() {
+    static const std::string path = [] {
+        ImageSpec spec;
+        spec.family = *FamilyOfExtension(".66p");
+        spec.payload = PatternBytes((kCodeRecordCapacity - kIdentityRowCount) * kFlashRecordDataSize, 4);
+        spec.sectionRecordCounts.assign(kSectionCapacity, kSectionRecordCapacity);
+        return WriteImage(spec, "overta-read-bench.66p");
+    }();
+    return path;
+}
+
+void PlainFread(benchmark::State& state, const std::string& path) {
     std::vector<std::uint8_t> buffer(std::filesystem::file_size(path));
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -45,6 +61,8 @@ void BM_PlainFread(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
 }
+
+void BM_PlainFread(benchmark::State& state) { PlainFread(state, ImagePath()); }
 BENCHMARK(BM_PlainFread);
 
 void BM_ReadBlockImage(benchmark::State& state) {
@@ -60,6 +78,21 @@ void BM_ReadBlockImage(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_ReadBlockImage);
+
+void BM_PlainFreadContainer(benchmark::State& state) { PlainFread(state, ContainerPath()); }
+BENCHMARK(BM_PlainFreadContainer);
+
+void BM_ReadContainerImage(benchmark::State& state) {
+    const std::string& path = ContainerPath();
+    auto image = std::make_unique<FirmwareImage>();
+    for (auto _ : state) {
+        const ImageReadResult result = ReadContainerImageFile(path, *image);
+        if (!result.ok) state.SkipWithError(result.reason.c_str());
+        benchmark::DoNotOptimize(result.ok);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_ReadContainerImage);
 
 }  // namespace
 

@@ -306,6 +306,86 @@ TEST(BlockImageReader, ShortRecordsKeepTheirBytesAtTheStartOfTheSlot) {
     }
 }
 
+TEST(BlockImageReader, ShortExtensionRecordsAreCompletedWithZerosBeforeTheirChecks) {
+    // S = 28: extension records of 32 bytes; byte 34 of the completed record
+    // is 0, so only a record whose RecordChecksum8 comes to 0 passes.
+    constexpr std::size_t kS = 28, kSize = kS + 4;
+    std::vector<std::uint8_t> bytes(kBlockHeaderCapacity);
+    bytes[0] = 54;
+    bytes[kSeriesCodeAt] = '3';
+    bytes[kCustomerIndexAt] = bytes[kCustomerIndexAt + 1] = 'X';
+    PutU16(bytes, kRecordDataSizeAt, kS);
+    PutU32(bytes, kMainRecordSumAt, kImageChecksumSeed);  // no main records
+    std::array<std::array<std::uint8_t, 36>, 3> records{};
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        const std::vector<std::uint8_t> data = PatternBytes(kSize, static_cast<std::uint32_t>(50 + r));
+        std::copy(data.begin(), data.end(), records[r].begin());
+        // Records 0 and 2 pass; record 1 is one off and is dropped.
+        records[r][2] = static_cast<std::uint8_t>(records[r][2] - RecordChecksum8Of(records[r]) + (r == 1));
+        bytes.insert(bytes.end(), records[r].begin(), records[r].begin() + kSize);
+    }
+    PutU16(bytes, kExtensionRecordCountAt, 3);
+    PutU16(bytes, kExtensionCountAt[0], 2);
+    std::vector<std::uint8_t> table(records[0].begin(), records[0].end());
+    table.insert(table.end(), records[2].begin(), records[2].end());
+    PutU16(bytes, kExtensionSumAt[0], ExtensionTableSum(table));
+    ResealHeader(bytes);
+
+    auto image = NewImage();
+    image->extensionTables[0][0][35] = 0xEE;  // the zeros must replace it
+    const ImageReadResult result = ReadBlock(bytes, 6, *image);
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(result.extensionRecordsRead, 3u);
+    EXPECT_EQ(result.extensionRecordsDropped, 1u);
+    EXPECT_TRUE(std::equal(table.begin(), table.end(), image->extensionTables[0].Bytes(2).begin()));
+}
+
+TEST(BlockImageReader, ManyExtensionRecordsAreReadWhole) {
+    // Full tables behind 300 dropped records: more records than any one read
+    // of the reader takes, from memory and from a file.
+    ImageSpec spec = SpecFor(".68p");
+    spec.extensionCounts = {32, 32, 32, 32};
+    const BuiltImage built = Build(spec);
+    constexpr std::size_t kDropped = 300;
+    std::vector<std::uint8_t> bytes = built.bytes;
+    const std::size_t first = ExtensionAt(built, 0);
+    std::vector<std::uint8_t> dropped = PatternBytes(kDropped * 36, 5);
+    for (std::size_t r = 0; r < kDropped; ++r) {
+        std::span<std::uint8_t, 36> record(dropped.data() + r * 36, 36);
+        record[kFlashRecordChecksumAt] = static_cast<std::uint8_t>(RecordChecksum8Of(record) + 1);
+    }
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(first), dropped.begin(), dropped.end());
+    PutU16(bytes, kExtensionRecordCountAt, static_cast<std::uint16_t>(kDropped + 128));
+
+    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "block-reader-many.68p";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    BlockReadOptions options;
+    options.familyCode = 6;
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        auto image = NewImage();
+        const ImageReadResult result = fromFile ? ReadBlockImageFile(path.string(), options, *image) : ReadBlock(bytes, 6, *image);
+        ASSERT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(result.extensionRecordsRead, kDropped + 128);
+        EXPECT_EQ(result.extensionRecordsDropped, kDropped);
+        for (std::size_t t = 0; t < 4; ++t)
+            EXPECT_TRUE(std::equal(image->extensionTables[t].Bytes(32).begin(), image->extensionTables[t].Bytes(32).end(),
+                                   built.bytes.begin() + static_cast<std::ptrdiff_t>(ExtensionAt(built, 32 * t))))
+                << t;
+    }
+    std::filesystem::remove(path);
+
+    // Cut inside a record far into them: only whole records count.
+    bytes.resize(first + 400 * 36 + 20);
+    const ImageReadResult cut = ReadBlock(bytes, 6, *NewImage());
+    EXPECT_EQ(cut.failure, ReadFailure::ExtensionTableShort);
+    EXPECT_EQ(cut.extensionRecordsRead, 400u);
+    EXPECT_EQ(cut.extensionTableFilled, (std::array<std::uint16_t, 4>{32, 32, 32, 4}));
+}
+
 TEST(BlockImageReader, ReadsFromAFileAndReportsAMissingOne) {
     const BuiltImage built = Build(DefaultSpec());
     const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "block-reader-test.68p";

@@ -77,6 +77,39 @@ TEST(ContainerImageReader, WrongSectionSumLoadsWithTheSectionNotValid) {
     EXPECT_EQ(image->sections[2].records[0][10], bytes[SectionAt(built, 2) + 10]);  // kept as read
 }
 
+TEST(ContainerImageReader, EverySectionTakesItsOwnRecords) {
+    // Twenty sections of different sizes: each holds exactly its records of
+    // the file and passes its sum; a file cut inside section 7 leaves the
+    // sections before it whole and section 7 with the records that were there.
+    ImageSpec spec = SpecFor(".66p", 3);
+    spec.sectionRecordCounts.clear();
+    for (std::uint16_t j = 0; j < kSectionCapacity; ++j) spec.sectionRecordCounts.push_back(static_cast<std::uint16_t>((j * 7) % 33));
+    const BuiltImage built = Build(spec);
+    std::vector<std::size_t> before{0};
+    for (std::uint16_t count : spec.sectionRecordCounts) before.push_back(before.back() + count);
+
+    auto image = NewImage();
+    const ImageReadResult result = ReadContainer(built.bytes, *image);
+    ASSERT_TRUE(result.ok) << result.reason;
+    EXPECT_EQ(result.sectionsRead, kSectionCapacity);
+    for (std::size_t j = 0; j < kSectionCapacity; ++j) {
+        const auto bytes = image->sections[j].records.Bytes(spec.sectionRecordCounts[j]);
+        EXPECT_TRUE(image->sections[j].valid) << j;
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), built.bytes.begin() + static_cast<std::ptrdiff_t>(SectionAt(built, before[j])))) << j;
+    }
+
+    std::vector<std::uint8_t> cut = built.bytes;
+    cut.resize(SectionAt(built, before[7] + 2) + 5);  // two whole records of section 7
+    auto partial = NewImage();
+    const ImageReadResult shortRead = ReadContainer(cut, *partial);
+    EXPECT_EQ(shortRead.failure, ReadFailure::SectionRecordsShort);
+    EXPECT_EQ(shortRead.reason, "section 7 records: 2 read of " + std::to_string(spec.sectionRecordCounts[7]));
+    EXPECT_EQ(shortRead.sectionsRead, 7u);
+    EXPECT_TRUE(partial->sections[6].valid);
+    EXPECT_TRUE(std::equal(cut.begin() + static_cast<std::ptrdiff_t>(SectionAt(built, before[7])), cut.end(),
+                           partial->sections[7].records.Bytes(3).begin()));
+}
+
 TEST(ContainerImageReader, ClearsWhatAnEarlierReadLeftAndSetsFixedTexts) {
     auto image = NewImage();
     image->sections[5].valid = true;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <vector>
 
 #include "updater/image/FlashRecord.h"
+#include "updater/image/ImageWriter.h"
 
 namespace overta::image {
 namespace {
@@ -38,6 +40,15 @@ TEST(FlashRecord, RecordChecksum8IsSeededByteSumModulo256) {
         std::array<std::uint8_t, 32> data{};
         for (std::size_t i = 0; i < data.size(); ++i) data[i] = c.counting ? static_cast<std::uint8_t>(i + 1) : c.fill;
         EXPECT_EQ(RecordChecksum8(data), c.expected) << int{c.fill};
+    }
+    // Every byte position counts once, whatever its value.
+    for (std::uint32_t seed = 1; seed <= 64; ++seed) {
+        const std::vector<std::uint8_t> bytes = PatternBytes(32, seed);
+        std::array<std::uint8_t, 32> data{};
+        std::copy(bytes.begin(), bytes.end(), data.begin());
+        unsigned sum = 0x55;
+        for (std::uint8_t b : data) sum += b;
+        EXPECT_EQ(RecordChecksum8(data), sum & 0xFF) << seed;
     }
 }
 

@@ -15,6 +15,10 @@ using detail::Format;
 
 namespace {
 
+// Extension records are not bounded by any table, so they pass through a
+// fixed batch of this many records, read at once.
+constexpr std::size_t kExtensionReadBatch = 128;
+
 // Reads `count` records of `recordSize` bytes into the first slots of the
 // main record area with one read, then spreads them to their 36-byte slots
 // when they are shorter. Returns the number of whole records read; `sum`
@@ -46,8 +50,8 @@ ImageReadResult ReadBlockImage(ByteSource& source, const BlockReadOptions& optio
     // Header: its length byte L, then the header is the first L bytes of the
     // file, the length byte included. The rest follows the length byte
     // directly, which is the same as going back to the start and reading L
-    // bytes, without a seek that would throw the file buffer away. An empty
-    // file reads as length 0, an all-zero header.
+    // bytes, without the extra seek. An empty file reads as length 0, an
+    // all-zero header.
     header.fill(0);
     std::uint8_t length = 0;
     source.Read(std::span<std::uint8_t>(&length, 1));
@@ -120,19 +124,33 @@ ImageReadResult ReadBlockImage(ByteSource& source, const BlockReadOptions& optio
 
     ExtensionFill fill(tableCounts);
     const std::size_t extensionCount = GetU16(header, kExtensionRecordCountAt);
+    // Extension records come in batches rather than one small read each.
+    std::array<std::uint8_t, kExtensionReadBatch * kFlashRecordSize> batch;
     FlashRecordBytes work{};
-    for (std::size_t i = 0; i < extensionCount; ++i) {
-        work.fill(0);
-        if (source.Read(std::span<std::uint8_t>(work.data(), recordSize)) != recordSize) break;
-        ++result.extensionRecordsRead;
-        if (!RecordChecksumMatches(work)) {
-            ++result.extensionRecordsDropped;
-            continue;
+    for (std::size_t left = extensionCount; left > 0;) {
+        const std::size_t want = std::min(left, kExtensionReadBatch) * recordSize;
+        const std::size_t n = source.Read(std::span<std::uint8_t>(batch.data(), want));
+        const std::size_t whole = n / recordSize;
+        for (std::size_t r = 0; r < whole; ++r) {
+            // A full-size record is taken where it lies; a shorter one goes
+            // to the start of the work record, whose other bytes stay zero.
+            std::span<const std::uint8_t, kFlashRecordSize> record = work;
+            if (recordSize == kFlashRecordSize)
+                record = std::span<const std::uint8_t, kFlashRecordSize>(batch.data() + r * recordSize, kFlashRecordSize);
+            else
+                std::memcpy(work.data(), batch.data() + r * recordSize, recordSize);
+            ++result.extensionRecordsRead;
+            if (!RecordChecksumMatches(record)) {
+                ++result.extensionRecordsDropped;
+                continue;
+            }
+            fill.Place([&](std::size_t table, std::size_t slot) {
+                std::span<std::uint8_t, kFlashRecordSize> to = image.extensionTables[table][slot];
+                std::copy(record.begin(), record.end(), to.begin());
+            });
         }
-        fill.Place([&](std::size_t table, std::size_t slot) {
-            std::span<std::uint8_t, kFlashRecordSize> to = image.extensionTables[table][slot];
-            std::copy(work.begin(), work.end(), to.begin());
-        });
+        if (n < want) break;  // a short read ends the records
+        left -= whole;
     }
     for (std::size_t t = 0; t < kExtensionTableCount; ++t) result.extensionTableFilled[t] = fill.Filled(t);
 

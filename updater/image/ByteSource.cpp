@@ -1,7 +1,11 @@
 #include "updater/image/ByteSource.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace overta::image {
 
@@ -19,20 +23,29 @@ bool SpanSource::Seek(std::int64_t offset) {
     return true;
 }
 
-FileSource::FileSource(const std::string& path) : file_(std::fopen(path.c_str(), "rb")) {}
+FileSource::FileSource(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
 
 FileSource::~FileSource() {
-    if (file_ != nullptr) std::fclose(file_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
 std::size_t FileSource::Read(std::span<std::uint8_t> into) {
-    if (file_ == nullptr || into.empty()) return 0;
-    return std::fread(into.data(), 1, into.size(), file_);
+    if (fd_ < 0) return 0;
+    // A read(2) may return less than asked (a signal, a pipe); only the end
+    // of the file or an error stops the loop.
+    std::size_t got = 0;
+    while (got < into.size()) {
+        const ssize_t n = ::read(fd_, into.data() + got, into.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
 }
 
 bool FileSource::Seek(std::int64_t offset) {
-    if (file_ == nullptr || offset < 0) return false;
-    return fseeko(file_, static_cast<off_t>(offset), SEEK_SET) == 0;
+    if (fd_ < 0 || offset < 0) return false;
+    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
 }  // namespace overta::image

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 
@@ -36,6 +35,10 @@ private:
 
 // A file opened for binary reading; closed when the source goes away, so a
 // reader keeps no file open on any exit.
+//
+// Unbuffered: each Read is read(2) straight into the caller's storage. The
+// readers ask for whole runs of records at once, so a stream buffer would
+// only add a copy of every record and extra system calls.
 class FileSource final : public ByteSource {
 public:
     explicit FileSource(const std::string& path);
@@ -43,12 +46,12 @@ public:
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
 
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
     std::size_t Read(std::span<std::uint8_t> into) override;
     bool Seek(std::int64_t offset) override;
 
 private:
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
 };
 
 }  // namespace overta::image

@@ -1,5 +1,7 @@
 #include "updater/image/ContainerImageReader.h"
 
+#include <algorithm>
+
 #include "updater/image/ImageSums.h"
 #include "updater/image/LittleEndian.h"
 #include "updater/image/ReadFailures.h"
@@ -32,9 +34,11 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
     result.checks.reserve(32);
     CheckLog log(result, mode);
     ClearContainer(image);
+    // The header and descriptors 1 and 2 follow one another: one read.
+    std::array<std::uint8_t, kContainerHeaderSize + 2 * kDescriptorSize> head{};
+    const std::size_t headGot = source.Read(head);
     std::array<std::uint8_t, kContainerHeaderSize>& header = image.containerHeader;
-    header.fill(0);
-    source.Read(header);
+    std::copy_n(head.begin(), kContainerHeaderSize, header.begin());
 
     ImageTexts texts;
     texts.seriesText = texts.modelText = texts.versionText = texts.interfaceText = texts.touchText = "Unknown";
@@ -57,7 +61,9 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
     constexpr std::array<Expected, 2> kExpected{{{kDescriptor1Kind, kDescriptor1Size}, {kDescriptor2Kind, kDescriptor2Size}}};
     for (std::size_t d = 0; d < 2; ++d) {
         std::span<std::uint8_t> descriptor = Descriptor(image, d);
-        const std::size_t got = source.Read(descriptor);
+        const std::size_t at = kContainerHeaderSize + d * kDescriptorSize;
+        const std::size_t got = std::min(kDescriptorSize, headGot > at ? headGot - at : 0);
+        std::copy_n(head.begin() + static_cast<std::ptrdiff_t>(at), got, descriptor.begin());
         if (got != kDescriptorSize) {
             log.Fatal(ReadFailure::Descriptor, Format("descriptor %zu", d + 1), Format("%zu of %zu bytes", got, kDescriptorSize));
             return log.Finish();
@@ -101,6 +107,18 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
         log.Fatal(ReadFailure::SectionOffset, "section data", Format("at offset %lld", static_cast<long long>(sectionsAt)));
         return log.Finish();
     }
+    // The sections follow one another: one read for all of them (as far as
+    // the first count above a section's capacity), then each section takes
+    // its records in turn.
+    std::size_t sectionBytes = 0;
+    for (std::size_t j = 0; j < sectionCount; ++j) {
+        const std::size_t count = GetU16(header, kSectionRecordCountAt + 2 * j);
+        if (count > kSectionRecordCapacity) break;
+        sectionBytes += count * kFlashRecordSize;
+    }
+    std::array<std::uint8_t, kSectionCapacity * kSectionRecordCapacity * kFlashRecordSize> staging;
+    const std::size_t sectionsGot = source.Read(std::span<std::uint8_t>(staging.data(), sectionBytes));
+    std::size_t taken = 0;
     for (std::size_t j = 0; j < sectionCount; ++j) {
         ImageSection& section = image.sections[j];
         const std::size_t count = GetU16(header, kSectionRecordCountAt + 2 * j);
@@ -110,7 +128,9 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
             return log.Finish();
         }
         std::span<std::uint8_t> bytes = section.records.Bytes(count);
-        const std::size_t got = source.Read(bytes);
+        const std::size_t got = std::min(bytes.size(), sectionsGot - taken);
+        std::copy_n(staging.begin() + static_cast<std::ptrdiff_t>(taken), got, bytes.begin());
+        taken += got;
         if (got != bytes.size()) {
             log.Fatal(ReadFailure::SectionRecordsShort, Format("section %zu records", j),
                       Format("%zu read of %zu", got / kFlashRecordSize, count));

@@ -1,13 +1,24 @@
 #include "updater/image/FlashRecord.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace overta::image {
 
 std::uint8_t RecordChecksum8(std::span<const std::uint8_t, kFlashRecordDataSize> data) {
-    unsigned sum = kRecordChecksumSeed;
-    for (std::uint8_t byte : data) sum += byte;
-    return static_cast<std::uint8_t>(sum & 0xFF);
+    // Every extension record is checked on each read of an image, so the 32
+    // bytes are summed 8 at a time: even and odd bytes in four 16-bit lanes
+    // (at most 8 x 255 per lane), then the lanes folded.
+    constexpr std::uint64_t kEvenBytes = 0x00FF00FF00FF00FFull;
+    std::uint64_t lanes = 0;
+    for (std::size_t i = 0; i < kFlashRecordDataSize; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data.data() + i, 8);
+        lanes += (word & kEvenBytes) + ((word >> 8) & kEvenBytes);
+    }
+    lanes += lanes >> 32;
+    lanes += lanes >> 16;
+    return static_cast<std::uint8_t>((kRecordChecksumSeed + lanes) & 0xFF);
 }
 
 std::uint8_t RecordChecksum8Of(std::span<const std::uint8_t, kFlashRecordSize> record) {

@@ -34,9 +34,11 @@ public:
     void Fatal(ReadFailure failure, std::string name, std::string detail) {
         Check(false, failure, std::move(name), std::move(detail));
     }
-    ImageReadResult& Finish() {
+    // Hands the result over (moved, not copied: it carries every check's
+    // texts); the log is done with it.
+    ImageReadResult&& Finish() {
         result_.ok = result_.failure == ReadFailure::None;
-        return result_;
+        return std::move(result_);
     }
 
 private:

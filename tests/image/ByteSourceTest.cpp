@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "updater/image/ByteSource.h"
+#include "updater/image/ImageWriter.h"
+
+namespace overta::image {
+namespace {
+
+std::filesystem::path TempPath(const char* name) { return std::filesystem::path(::testing::TempDir()) / name; }
+
+void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The readers run on either source and must see the same bytes and ends.
+TEST(ByteSource, FileAndMemoryReadTheSameWay) {
+    const std::vector<std::uint8_t> bytes = PatternBytes(1000, 3);
+    const std::filesystem::path path = TempPath("byte-source.bin");
+    WriteFile(path, bytes);
+
+    struct Step {
+        std::int64_t seekTo;  // -1: no seek before the read
+        std::size_t ask;
+        std::size_t from;  // where the bytes must come from
+        std::size_t expect;
+    };
+    const Step steps[] = {
+        {-1, 10, 0, 10},     {-1, 990, 10, 990},  // to the end exactly
+        {-1, 5, 1000, 0},    {4, 3, 4, 3},        // at the end, then back
+        {995, 20, 995, 5},   // short read at the end
+        {5000, 1, 0, 0},     // beyond the end: allowed, reads nothing
+        {0, 1000, 0, 1000},
+    };
+    FileSource file(path.string());
+    ASSERT_TRUE(file.IsOpen());
+    SpanSource memory(bytes);
+    for (ByteSource* source : {static_cast<ByteSource*>(&file), static_cast<ByteSource*>(&memory)}) {
+        source->Seek(0);
+        for (const Step& step : steps) {
+            SCOPED_TRACE(testing::Message() << (source == &file ? "file" : "memory") << " seek " << step.seekTo
+                                            << " ask " << step.ask);
+            if (step.seekTo >= 0) {
+                ASSERT_TRUE(source->Seek(step.seekTo));
+            }
+            std::vector<std::uint8_t> into(step.ask, 0xEE);
+            ASSERT_EQ(source->Read(into), step.expect);
+            EXPECT_TRUE(std::equal(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(step.expect),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(step.from)));
+        }
+        EXPECT_FALSE(source->Seek(-1));
+    }
+    std::filesystem::remove(path);
+
+    FileSource missing(path.string());
+    EXPECT_FALSE(missing.IsOpen());
+    std::vector<std::uint8_t> into(4);
+    EXPECT_EQ(missing.Read(into), 0u);
+    EXPECT_FALSE(missing.Seek(0));
+}
+
+TEST(ByteSource, FileReadWaitsForEveryPieceUntilTheEnd) {
+    // A pipe hands its bytes over in the pieces they were written in; a read
+    // must go on until it has all it asked for or the writer is done.
+    const std::filesystem::path path = TempPath("byte-source.fifo");
+    std::filesystem::remove(path);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::vector<std::uint8_t> bytes = PatternBytes(3 * 4096 + 17, 8);
+    std::thread writer([&] {
+        std::ofstream out(path, std::ios::binary);
+        for (std::size_t at = 0; at < bytes.size(); at += 4096) {
+            out.write(reinterpret_cast<const char*>(bytes.data() + at),
+                      static_cast<std::streamsize>(std::min<std::size_t>(4096, bytes.size() - at)));
+            out.flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    FileSource source(path.string());
+    std::vector<std::uint8_t> into(bytes.size() + 100);
+    const std::size_t got = source.Read(into);
+    writer.join();
+    EXPECT_EQ(got, bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), into.begin()));
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace overta::image

@@ -1,8 +1,8 @@
 // The maintenance an update run does after the download and the records it
 // leaves behind: parameter and auto-calibration resets, the register check,
-// the analog front end's calibration, the uniformity tool and the result
-// files. The work itself lives in the workflow code; these operations hand it
-// the page's controller, settings and outputs.
+// the uniformity tool and the result files (the analog front end's
+// calibration has a file of its own). The work itself lives in the workflow
+// code; these operations hand it the page's controller, settings and outputs.
 #include "updater/page/UpdatePage.h"
 
 #include "updater/workflow/ParameterReset.h"

@@ -74,6 +74,7 @@ void MessageQueue::Invalidate(Window& window) {
             return;
         }
         invalid_.push_back(&window);
+        paintsWaiting_.store(true, std::memory_order_release);
     }
     workArrived_.notify_all();
 }
@@ -82,6 +83,7 @@ void MessageQueue::Forget(Window& window) {
     std::lock_guard lock(mutex_);
     std::erase_if(posted_, [&](const Posted& p) { return p.window == &window; });
     std::erase(invalid_, &window);
+    paintsWaiting_.store(!invalid_.empty(), std::memory_order_release);
     std::erase_if(timers_, [&](const Timer& t) { return t.window == &window; });
 }
 
@@ -102,6 +104,7 @@ std::optional<Delivery> MessageQueue::Take(std::uint64_t now, bool consumeQuit) 
     if (!invalid_.empty()) {
         Window* w = invalid_.front();
         invalid_.erase(invalid_.begin());
+        paintsWaiting_.store(!invalid_.empty(), std::memory_order_release);
         return Delivery{Delivery::Kind::Paint, w, 0, 0, 0, 0, 0};
     }
     auto due = timers_.end();
@@ -122,9 +125,13 @@ std::optional<Delivery> MessageQueue::Take(std::uint64_t now, bool consumeQuit) 
 }
 
 std::vector<Window*> MessageQueue::TakePaints() {
+    // A window invalidated on another thread just now is painted on the
+    // next call, as if it had come a moment later.
+    if (!paintsWaiting_.load(std::memory_order_acquire)) return {};
     std::lock_guard lock(mutex_);
     std::vector<Window*> paints;
     paints.swap(invalid_);
+    paintsWaiting_.store(false, std::memory_order_release);
     return paints;
 }
 

@@ -8,6 +8,7 @@
 // thread; WaitForWork lets the loop's thread sleep until one of them comes.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -90,6 +91,10 @@ private:
     std::deque<Posted> posted_;
     std::optional<int> quit_;
     std::vector<Window*> invalid_;
+    // Whether invalid_ holds a window, readable without the mutex: a loop
+    // that lets its windows repaint between the records of a download asks
+    // thousands of times a second, and almost always for nothing.
+    std::atomic<bool> paintsWaiting_{false};
     std::vector<Timer> timers_;
     std::uint64_t nextOrder_ = 0;
 };

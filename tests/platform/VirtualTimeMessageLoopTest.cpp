@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/ScriptedMessageBoxes.h"
@@ -62,6 +63,36 @@ TEST_F(VirtualLoopTest, PostedMessagesComeFirstThenPaintThenTimers) {
     EXPECT_EQ(events.back(), "10 a msg 1281 5 -6");  // the quit still outranks the paint
     loop.ProcessPendingPaint();
     EXPECT_EQ(events.back(), "10 b paint");
+}
+
+TEST_F(VirtualLoopTest, PendingPaintsAreTakenOnceWhoeverTakesThem) {
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        std::vector<std::string> painted;  // by the ProcessPendingPaint that follows
+    };
+    const Step steps[] = {
+        {"nothing invalid", [] {}, {}},
+        {"two windows", [&] { loop.Invalidate(a), loop.Invalidate(b); }, {"0 a paint", "0 b paint"}},
+        {"already taken", [] {}, {}},
+        {"forgotten before its paint", [&] { loop.Invalidate(a), loop.Forget(a); }, {}},
+        {"one forgotten, one left", [&] { loop.Invalidate(a), loop.Invalidate(b), loop.Forget(a); }, {"0 b paint"}},
+        {"painted by the loop",
+         [&] {
+             loop.Invalidate(a);
+             loop.SetTimer(b, 1, 10);
+             b.onTimer = [&](TimerId) { loop.KillTimer(b, 1), loop.Quit(0); };
+             loop.Run();
+         },
+         {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        events.clear();
+        loop.ProcessPendingPaint();
+        EXPECT_EQ(events, step.painted);
+    }
 }
 
 TEST_F(VirtualLoopTest, APaintComesBeforeADueTimer) {

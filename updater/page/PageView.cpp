@@ -13,32 +13,37 @@ constexpr ControlId kVisible[] = {kIdcType, kIdcModel, kIdcVersion, kIdcImageTyp
                                   kIdcDownloadPercent, kIdcWaitBar, kIdcBanner, kIdcLoopCount};
 }  // namespace
 
+std::optional<std::size_t> PageView::Slot(ControlId id) {
+    const int at = id - kFirstControl;
+    if (at < 0 || static_cast<std::size_t>(at) >= kControlCount) return std::nullopt;
+    return static_cast<std::size_t>(at);
+}
+
 PageView::PageView() {
     // The texts the dialog template starts with, until the page's first data
     // exchange replaces them.
     for (ControlId id : {kIdcType, kIdcModel, kIdcVersion, kIdcImageType, kIdcImageModel, kIdcImageVersion})
-        texts_[id] = "N/A";
-    texts_[kIdcErasePercent] = texts_[kIdcDownloadPercent] = "0 %";
-    texts_[kIdcLoopCount] = texts_[kIdcStatus] = "-";
-    for (ControlId id : {kIdcEraseBar, kIdcDownloadBar, kIdcWaitBar}) bars_[id] = ProgressBar{};
+        texts_[*Slot(id)] = "N/A";
+    texts_[*Slot(kIdcErasePercent)] = texts_[*Slot(kIdcDownloadPercent)] = "0 %";
+    texts_[*Slot(kIdcLoopCount)] = texts_[*Slot(kIdcStatus)] = "-";
     // The dialog template creates the buttons disabled.
-    for (ControlId id : {kIdcLoadImage, kIdcGo, kIdcVerify, kIdcErase}) enabled_[id] = false;
+    for (ControlId id : {kIdcLoadImage, kIdcGo, kIdcVerify, kIdcErase}) enabled_[*Slot(id)] = false;
 }
 
 const std::string& PageView::Text(ControlId id) const {
-    auto it = texts_.find(id);
-    return it == texts_.end() ? kEmpty : it->second;
+    const auto slot = Slot(id);
+    return slot ? texts_[*slot] : kEmpty;
 }
 
 const ProgressBar& PageView::Progress(ControlId id) const {
     static const ProgressBar none{};
-    auto it = bars_.find(id);
-    return it == bars_.end() ? none : it->second;
+    const auto slot = Slot(id);
+    return slot ? bars_[*slot] : none;
 }
 
 bool PageView::IsEnabled(ControlId id) const {
-    auto it = enabled_.find(id);
-    return it == enabled_.end() ? true : it->second;
+    const auto slot = Slot(id);
+    return !slot || enabled_[*slot].value_or(true);
 }
 
 bool PageView::IsVisible(ControlId id) const {
@@ -46,19 +51,31 @@ bool PageView::IsVisible(ControlId id) const {
 }
 
 void PageView::SetTexts(std::map<ControlId, std::string> texts) {
-    texts_ = std::move(texts);
+    // Every control's text at once: a control the exchange leaves out shows none.
+    for (std::string& text : texts_) text.clear();
+    for (auto& [id, text] : texts)
+        if (const auto slot = Slot(id)) texts_[*slot] = std::move(text);
+    Changed();
+}
+
+void PageView::SetText(ControlId id, const std::string& text) {
+    const auto slot = Slot(id);
+    if (!slot || texts_[*slot] == text) return;
+    texts_[*slot] = text;
     Changed();
 }
 
 void PageView::SetProgress(ControlId id, const ProgressBar& bar) {
-    if (bars_[id] == bar) return;
-    bars_[id] = bar;
+    const auto slot = Slot(id);
+    if (!slot || bars_[*slot] == bar) return;
+    bars_[*slot] = bar;
     Changed();
 }
 
 void PageView::SetEnabled(ControlId id, bool enabled) {
-    if (IsEnabled(id) == enabled && enabled_.count(id)) return;
-    enabled_[id] = enabled;
+    const auto slot = Slot(id);
+    if (!slot || enabled_[*slot] == enabled) return;
+    enabled_[*slot] = enabled;
     Changed();
 }
 

@@ -10,7 +10,10 @@
 
 #include "updater/page/PageControls.h"
 
+#include <array>
+#include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,10 @@ public:
 
     // Setters used by the page; each tells the observers.
     void SetTexts(std::map<ControlId, std::string> texts);
+    // One control's text, where the page knows it is the only one that
+    // changed since its last data exchange; observers hear of it only when
+    // the text is new.
+    void SetText(ControlId id, const std::string& text);
     void SetProgress(ControlId id, const ProgressBar& bar);
     void SetEnabled(ControlId id, bool enabled);
     void SetTitle(std::string title);
@@ -68,11 +75,18 @@ public:
     void RemoveObserver(PageViewObserver* observer);
 
 private:
+    // One slot per control of the page, by id: the download loop sets the bar
+    // and a text for every record, so a control is found without a search.
+    static constexpr int kFirstControl = kIdcType;
+    static constexpr std::size_t kControlCount = kIdcImageParameterVersion - kIdcType + 1;
+    static std::optional<std::size_t> Slot(ControlId id);
     void Changed();
 
-    std::map<ControlId, std::string> texts_;
-    std::map<ControlId, ProgressBar> bars_;
-    std::map<ControlId, bool> enabled_;
+    std::array<std::string, kControlCount> texts_;
+    std::array<ProgressBar, kControlCount> bars_{};
+    // Whether the control is enabled; unset until the page first says (a
+    // control nobody set counts as enabled).
+    std::array<std::optional<bool>, kControlCount> enabled_{};
     std::string title_;
     bool topMost_ = false;
     Banner banner_;

@@ -1,15 +1,23 @@
 #!/bin/sh
 # Builds every fuzz target with clang (address and undefined-behaviour
-# sanitizers) and runs each for N seconds (default 30).
+# sanitizers) and runs each for N seconds (default 30), two at a time.
+# Exits non-zero when a target fails to build, finds a crash, a leak or
+# undefined behaviour, or hangs on one input.
 #   fuzz/run.sh [SECONDS]
 # BUILD_DIR (default build-fuzz) is the clang build folder; CORPUS_DIR
 # (default $BUILD_DIR/corpus) keeps each target's corpus between runs. An
-# area with a make-corpus.sh seeds its targets' corpora from ovimage.
+# area with a make-corpus.sh seeds its targets' corpora from ovimage, the
+# same seeds on every run. FUZZ_JOBS (default 2) is how many targets run at
+# once. Each target's output goes to $BUILD_DIR/fuzz-logs/TARGET.log and a
+# crashing input to $BUILD_DIR/fuzz-artifacts/TARGET-*.
 set -eu
 seconds=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 corpus=${CORPUS_DIR:-$build/corpus}
+jobs=${FUZZ_JOBS:-2}
+logs=$build/fuzz-logs
+artifacts=$build/fuzz-artifacts
 
 CXX=${CXX:-clang++} cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVERTA_FUZZ=ON > /dev/null
 targets=$(sed -n 's/^ *overta_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' "$root"/fuzz/*/CMakeLists.txt)
@@ -18,12 +26,36 @@ cmake --build "$build" -j2 --target $targets ovimage
 for script in "$root"/fuzz/*/make-corpus.sh; do
   [ -x "$script" ] && "$script" "$build/apps/ovimage/ovimage" "$corpus"
 done
+mkdir -p "$logs" "$artifacts"
 
-status=0
-for target in $targets; do
+# One target: its corpus, a time limit per input well inside the run (a hang
+# is a failure too), its log. Prints the verdict line.
+run_target() {
+  target=$1
   exe=$(find "$build/fuzz" -type f -name "$target" -perm -u+x | head -n 1)
   mkdir -p "$corpus/$target"
-  echo "== $target: $seconds s"
-  "$exe" -max_total_time="$seconds" -print_final_stats=1 "$corpus/$target" || status=1
+  if "$exe" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+       -artifact_prefix="$artifacts/$target-" "$corpus/$target" > "$logs/$target.log" 2>&1; then
+    echo "== $target: $(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$target.log") inputs in $seconds s, clean"
+  else
+    echo "== $target: FAILED (log $logs/$target.log)"
+    tail -n 40 "$logs/$target.log"
+    return 1
+  fi
+}
+
+status=0
+pids=""
+running=0
+for target in $targets; do
+  run_target "$target" &
+  pids="$pids $!"
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    for pid in $pids; do wait "$pid" || status=1; done
+    pids=""
+    running=0
+  fi
 done
+for pid in $pids; do wait "$pid" || status=1; done
 exit $status

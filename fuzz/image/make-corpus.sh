@@ -24,7 +24,8 @@ for ext in ovtp 68p 34p 681p 682p 341p 342p 86p 45p; do
     head -c 54 "$work/i$n.$ext" > "$root/fuzz_image_header/seed$n"
   done
 done
-for args in "--records 2 --sections 1" "--records 3 --sections 2,0,1" "--records 1 --header-size 80 --sections 1,1"; do
+for args in "--records 2 --sections 1" "--records 3 --sections 2,0,1" "--records 1 --header-size 80 --sections 1,1" \
+            "--records 4 --sections 3,32,0,5" "--records 1 --sections 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1"; do
   n=$((n + 1))
   "$ovimage" build "$work/c$n.66p" $args > /dev/null
   { printf '\000'; cat "$work/c$n.66p"; } > "$root/fuzz_container_image/seed$n"

@@ -9,13 +9,16 @@
 # area with a make-corpus.sh seeds its targets' corpora from ovimage, the
 # same seeds on every run. FUZZ_JOBS (default 2) is how many targets run at
 # once. Each target's output goes to $BUILD_DIR/fuzz-logs/TARGET.log and a
-# crashing input to $BUILD_DIR/fuzz-artifacts/TARGET-*.
+# crashing input to $BUILD_DIR/fuzz-artifacts/TARGET-*. FUZZ_MAX_LEN (default
+# 20000) is the longest input: long enough for an image's extension tables
+# and sections to span several reads.
 set -eu
 seconds=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-fuzz}
 corpus=${CORPUS_DIR:-$build/corpus}
 jobs=${FUZZ_JOBS:-2}
+max_len=${FUZZ_MAX_LEN:-20000}
 logs=$build/fuzz-logs
 artifacts=$build/fuzz-artifacts
 
@@ -34,7 +37,7 @@ run_target() {
   target=$1
   exe=$(find "$build/fuzz" -type f -name "$target" -perm -u+x | head -n 1)
   mkdir -p "$corpus/$target"
-  if "$exe" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+  if "$exe" -max_total_time="$seconds" -max_len="$max_len" -timeout=25 -print_final_stats=1 \
        -artifact_prefix="$artifacts/$target-" "$corpus/$target" > "$logs/$target.log" 2>&1; then
     echo "== $target: $(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$target.log") inputs in $seconds s, clean"
   else

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -357,7 +359,7 @@ TEST(BlockImageReader, ManyExtensionRecordsAreReadWhole) {
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(first), dropped.begin(), dropped.end());
     PutU16(bytes, kExtensionRecordCountAt, static_cast<std::uint16_t>(kDropped + 128));
 
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "block-reader-many.68p";
+    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-block-reader-many.68p");
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -388,7 +390,7 @@ TEST(BlockImageReader, ManyExtensionRecordsAreReadWhole) {
 
 TEST(BlockImageReader, ReadsFromAFileAndReportsAMissingOne) {
     const BuiltImage built = Build(DefaultSpec());
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / "block-reader-test.68p";
+    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-block-reader-test.68p");
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(built.bytes.data()), static_cast<std::streamsize>(built.bytes.size()));

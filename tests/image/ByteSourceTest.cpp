@@ -15,7 +15,10 @@
 namespace overta::image {
 namespace {
 
-std::filesystem::path TempPath(const char* name) { return std::filesystem::path(::testing::TempDir()) / name; }
+// One file per process: builds may run their tests side by side.
+std::filesystem::path TempPath(const char* name) {
+    return std::filesystem::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-" + name);
+}
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -1,6 +1,6 @@
 #include "suite/UniformityCsvLog.h"
 
-#include "suite/TextFormat.h"
+#include "shared/TextFormat.h"
 
 namespace overta::suite {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "suite/TextFormat.h"
+#include "shared/TextFormat.h"
 #include "suite/UniformityTableLayout.h"
 
 namespace overta::suite {

@@ -7,6 +7,7 @@
 #include "updater/afe/AfeDeviceIo.h"
 #include "updater/afe/AfeRegisterIo.h"
 #include "updater/afe/LittleEndian.h"
+#include "shared/TextFormat.h"
 #include "updater/calibration/CalibrationTolerances.h"
 #include "updater/calibration/ChipBoundarySearch.h"
 #include "updater/calibration/EdgeDifferences.h"
@@ -21,13 +22,6 @@ constexpr std::size_t kBoundaryFirstSubStep = 1;
 constexpr std::size_t kBoundaryLastSubStep = 5;
 constexpr std::uint8_t kGainSearchClockCode = 0;
 constexpr std::int32_t kCalibration3MinVersion = 3;
-
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
 
 std::int16_t RawAt(const RawRow& row, std::size_t channels, int column) {
     if (column < 0 || static_cast<std::size_t>(column) >= channels) return 0;

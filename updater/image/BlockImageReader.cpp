@@ -11,7 +11,6 @@
 namespace overta::image {
 
 using detail::CheckLog;
-using detail::Format;
 
 namespace {
 

@@ -9,7 +9,6 @@
 namespace overta::image {
 
 using detail::CheckLog;
-using detail::Format;
 
 namespace {
 

@@ -6,16 +6,10 @@
 #include <string>
 #include <utility>
 
+#include "shared/TextFormat.h"
 #include "updater/image/ImageReadResult.h"
 
 namespace overta::image::detail {
-
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
 
 class CheckLog {
 public:

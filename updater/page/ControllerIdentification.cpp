@@ -2,6 +2,7 @@
 // removal.
 #include "updater/page/UpdatePage.h"
 
+#include "shared/TextFormat.h"
 #include "updater/afe/AfeDeviceIo.h"
 #include "updater/page/TypeCodes.h"
 
@@ -48,18 +49,6 @@ std::string Upper(std::string text) {
 // buffer even when the device filled every byte.
 std::string BufferText(const char (&buffer)[device::kDevTextBufferSize]) {
     return std::string(buffer, strnlen(buffer, sizeof buffer));
-}
-
-std::string Format(const char* format, int value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-std::string Format(const char* format, int first, int second) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, first, second);
-    return text;
 }
 
 const char* HostInterfaceName(std::uint8_t code) {

@@ -3,20 +3,12 @@
 // for multi-model controllers the WT1 model of the two version texts.
 #include "updater/page/UpdatePage.h"
 
+#include "shared/TextFormat.h"
 #include "updater/page/TypeCodes.h"
 
 #include <cstdio>
 
 namespace overta::page {
-
-namespace {
-std::string Format(const char* format, const std::string& first, const std::string& second) {
-    const int n = std::snprintf(nullptr, 0, format, first.c_str(), second.c_str());
-    std::string text(static_cast<std::size_t>(n), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, first.c_str(), second.c_str());
-    return text;
-}
-}  // namespace
 
 int CUpdatePage::WT1ModelOf(const std::string& versionText) {
     if (versionText.size() < 2 || versionText[1] != '.') return 9;
@@ -41,11 +33,11 @@ int CUpdatePage::CheckImageCompatibility() {
     if (settings_.FWInfoConfirm != 0) {
         if (info_.typeName != texts.seriesText &&
             !ask(Format("Controller Type: \"%s\" is different with FW: \"%s\"\r\n Do you want to download it?\r\n",
-                        info_.typeName, texts.seriesText)))
+                        info_.typeName.c_str(), texts.seriesText.c_str())))
             return 0;
         if (info_.modelName.find(texts.modelText) == std::string::npos &&
             !ask(Format("Controller Model: \"%s\" is different with FW: \"%s\"\r\n Do you want to download it?\r\n",
-                        info_.modelName, texts.modelText)))
+                        info_.modelName.c_str(), texts.modelText.c_str())))
             return 0;
     }
 
@@ -59,7 +51,7 @@ int CUpdatePage::CheckImageCompatibility() {
         if (controllerModel == imageModel) return 1;
         if (settings_.CheckModel != 0) {
             const std::string text =
-                Format("Check WT1 Model Fail! (%s <-> %s)\r\n", info_.firmwareVersion, texts.versionText);
+                Format("Check WT1 Model Fail! (%s <-> %s)\r\n", info_.firmwareVersion.c_str(), texts.versionText.c_str());
             Debug("[oVertaUpdate] " + text);
             Box(text, "oVertaUpdate", platform::BoxButtons::Ok, platform::BoxIcon::Error);
             if (settings_.AutoExit != 0) services_.loop.Quit(0);
@@ -67,7 +59,7 @@ int CUpdatePage::CheckImageCompatibility() {
         }
         const std::string text =
             Format("WT1 Model: \"%s\" is different with FW: \"%s\"\r\n Do you want to download it?\r\n",
-                   info_.firmwareVersion, texts.versionText);
+                   info_.firmwareVersion.c_str(), texts.versionText.c_str());
         updateLog_ += text;
         return ask(text) ? 1 : 0;
     }

@@ -3,6 +3,7 @@
 // bus and comes back; the device watch posts the next step when it is found.
 #include "updater/page/UpdatePage.h"
 
+#include "shared/TextFormat.h"
 #include "updater/app/ControllerCodes.h"
 #include "updater/app/CustomerNames.h"
 #include "updater/page/TypeCodes.h"
@@ -19,21 +20,6 @@ bool IsMcuResetCode(std::int32_t code) {
     for (int c : kMcuResetCodes)
         if (c == code) return true;
     return false;
-}
-
-std::string Printf(const char* format, const std::string& a, const std::string& b, const std::string& c) {
-    const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str());
-    std::string text(static_cast<std::size_t>(n), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str(), c.c_str());
-    return text;
-}
-
-std::string Printf(const char* format, const std::string& a, const std::string& b, const std::string& c,
-                   const std::string& d, const std::string& e) {
-    const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str(), d.c_str(), e.c_str());
-    std::string text(static_cast<std::size_t>(n), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, a.c_str(), b.c_str(), c.c_str(), d.c_str(), e.c_str());
-    return text;
 }
 
 constexpr std::uint16_t kWorkingModeParameters = 0x8000;
@@ -120,14 +106,15 @@ void CUpdatePage::CheckAlreadyUpdated(bool& ended) {
     if (!ControllerMatchesTarget()) return;
     std::string message;
     if (workflow::IsFullIdentityType(info_.typeCode.load())) {
-        message = Printf(
+        message = Format(
             "Model: %s, Version: %s, CRC: %s, Parameter CRC: %s, Parameter Version: %s, already download!\r\n",
-            TargetText(0), TargetText(1), TargetText(2), TargetText(3), TargetText(4));
+            TargetText(0).c_str(), TargetText(1).c_str(), TargetText(2).c_str(), TargetText(3).c_str(),
+            TargetText(4).c_str());
     } else {
         updateLog_ += services_.bridge.DevResetDAC(deviceHandle_) != 0 ? "[oVertaUpdate] Reset DAC OK!\r\n"
                                                                        : "[oVertaUpdate] Reset DAC Fail!\r\n";
-        message = Printf("Model: %s, Version: %s, CRC: %s already download!\r\n", TargetText(0), TargetText(1),
-                         TargetText(2));
+        message = Format("Model: %s, Version: %s, CRC: %s already download!\r\n", TargetText(0).c_str(),
+                         TargetText(1).c_str(), TargetText(2).c_str());
     }
     updateLog_ += message;
     updateLog_ += workflow::kResultPassLine;
@@ -375,11 +362,12 @@ void CUpdatePage::FinalStep() {
             const bool full = workflow::IsFullIdentityType(code);
             if (!ControllerMatchesTarget()) {
                 const std::string message =
-                    full ? Printf("Model: %s, Version: %s, CRC: %s,Parameter CRC: %s,Parameter Version: %s is different "
+                    full ? Format("Model: %s, Version: %s, CRC: %s,Parameter CRC: %s,Parameter Version: %s is different "
                                   "with Target Firmware!",
-                                  TargetText(0), TargetText(1), TargetText(2), TargetText(3), TargetText(4))
-                         : Printf("Model: %s, Version: %s, CRC: %s is different with Target Firmware!", TargetText(0),
-                                  TargetText(1), TargetText(2));
+                                  TargetText(0).c_str(), TargetText(1).c_str(), TargetText(2).c_str(),
+                                  TargetText(3).c_str(), TargetText(4).c_str())
+                         : Format("Model: %s, Version: %s, CRC: %s is different with Target Firmware!",
+                                  TargetText(0).c_str(), TargetText(1).c_str(), TargetText(2).c_str());
                 statusText_ = message;
                 updateLog_ += message;
                 Refresh();

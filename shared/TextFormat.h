@@ -1,11 +1,15 @@
-#include "suite/TextFormat.h"
+// printf-style formatting into a std::string. The tools' texts, log lines and
+// files are given by their C format strings, so they are produced by them;
+// the compiler checks every call's arguments against its format.
+#pragma once
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
-namespace overta::suite {
+namespace overta {
 
-std::string Format(const char* format, ...) {
+__attribute__((format(printf, 1, 2))) inline std::string Format(const char* format, ...) {
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -22,4 +26,4 @@ std::string Format(const char* format, ...) {
     return text;
 }
 
-}  // namespace overta::suite
+}  // namespace overta

@@ -140,7 +140,7 @@ struct OpSpec {
     Persist persist;
 };
 
-// The spec of an op code, or nullptr for an unknown code.
+// What an op code carries and does, or nullptr for an unknown code.
 const OpSpec* FindOp(std::uint16_t code);
 const OpSpec* FindOpByName(std::string_view name);
 std::span<const OpSpec> AllOps();
@@ -181,7 +181,7 @@ std::vector<std::uint8_t> EncodeReply(const Reply& reply);
 std::vector<std::uint8_t> EncodeReport(std::span<const std::uint8_t> report);
 
 // Decoders: nullopt for anything that is not exactly one well-formed message
-// of that kind. Requests are also checked against their op's spec.
+// of that kind. Requests are also checked against what their op carries.
 std::optional<Request> DecodeRequest(std::span<const std::uint8_t> message);
 std::optional<Reply> DecodeReply(std::span<const std::uint8_t> message);
 std::optional<std::vector<std::uint8_t>> DecodeReport(std::span<const std::uint8_t> message);

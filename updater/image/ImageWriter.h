@@ -84,7 +84,7 @@ struct BuiltImage {
 
 struct BuildResult {
     std::optional<BuiltImage> image;
-    std::string error;  // why the spec cannot be built; empty on success
+    std::string error;  // why no image can be built from the request; empty on success
 };
 
 BuildResult BuildImage(const ImageSpec& spec);

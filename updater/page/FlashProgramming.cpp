@@ -97,6 +97,46 @@ void CUpdatePage::SetBarRange(ControlId id, int lower, int upper) {
     view_.SetProgress(id, bar);
 }
 
+int CUpdatePage::ProgrammingFailure(const std::string& box, const char* caption, platform::BoxIcon icon,
+                                    const std::string& logLine) {
+    if (settings_.AutoRetry == 0) Box(box, caption, platform::BoxButtons::Ok, icon);
+    updateLog_ += logLine;
+    return 0;
+}
+
+void CUpdatePage::RecordWriteFailure(const std::string& text, platform::BoxIcon icon) {
+    updateLog_ += "[oVertaUpdate] " + text + "\r\n";
+    ProgrammingFailure(text, "Error!", icon, text + "\r\n");
+}
+
+bool CUpdatePage::PrepareLoader(platform::BoxIcon icon, const char* eraseFailLogLine) {
+    auto& bridge = services_.bridge;
+    if (deviceHandle_ == nullptr)
+        return ProgrammingFailure("Device Error!", "Message", icon, "[oVertaUpdate] Device Error!\r\n");
+    if (bridge.DevIAPQueryLoaderReady(deviceHandle_) == 0)
+        return ProgrammingFailure("Query Loader Ready Fail!\r\nPlease try again.", "Error!", icon,
+                                  "[oVertaUpdate] Query Loader Ready Fail!\r\n");
+    SetBar(kIdcEraseBar, kEraseBarLoaderReady);
+    erasePercentText_ = PercentText(75);
+    Refresh();
+    if (bridge.DevIAPEraseFlash(deviceHandle_) == 0)
+        return ProgrammingFailure("Erase Firmware Fail!\r\nPlease try again.", "Error!", icon, eraseFailLogLine);
+    SetBar(kIdcEraseBar, kEraseBarErased);
+    erasePercentText_ = PercentText(100);
+    Refresh();
+    return true;
+}
+
+bool CUpdatePage::StartDownloadedFirmware(bool crcChecked, platform::BoxIcon icon) {
+    if (!crcChecked)
+        return ProgrammingFailure("Check binary CRC Fail!\r\nPlease try again.", "Error!", icon,
+                                  "[oVertaUpdate] Check binary CRC Fail!\r\n");
+    if (services_.bridge.DevMCUReset(deviceHandle_) == 0)
+        return ProgrammingFailure("MCU Reset Fail!\r\nPlease try again.", "Error!", icon,
+                                  "[oVertaUpdate] MCU Reset Fail!\r\n");
+    return true;
+}
+
 int CUpdatePage::EraseApplication() {
     view_.SetProgress(kIdcEraseBar, {0, kEraseBarSteps, 0, 1});
     erasePercentText_ = PercentText(0);
@@ -109,25 +149,17 @@ int CUpdatePage::EraseApplication() {
     if (!settings_.SecurityLockKey.empty())
         bridge.DevIAPSetLockKey(deviceHandle_, settings_.SecurityLockKey.c_str(),
                                 static_cast<int>(settings_.SecurityLockKey.size()));
-    if (bridge.DevIAPInvalidAppInfo(deviceHandle_) == 0) {
-        if (settings_.AutoRetry == 0)
-            Box("DevIAPInvalidAppInfo Fail!\r\nPlease try again.", "Error!", platform::BoxButtons::Ok,
-                platform::BoxIcon::Warning);
-        updateLog_ += "[oVertaUpdate] DevIAPInvalidAppInfo Fail!\r\n";
-        return 0;
-    }
+    if (bridge.DevIAPInvalidAppInfo(deviceHandle_) == 0)
+        return ProgrammingFailure("DevIAPInvalidAppInfo Fail!\r\nPlease try again.", "Error!",
+                                  platform::BoxIcon::Warning, "[oVertaUpdate] DevIAPInvalidAppInfo Fail!\r\n");
     SetBar(kIdcEraseBar, kEraseBarInvalidated);
     erasePercentText_ = PercentText(25);
     Refresh();
     statusText_ = "Eras Finish, Wait for controller reset!";
     Refresh();
-    if (bridge.DevMCUReset(deviceHandle_) == 0) {
-        if (settings_.AutoRetry == 0)
-            Box("DevMCUReset Fail!\r\nPlease try again.", "Error!", platform::BoxButtons::Ok,
-                platform::BoxIcon::Warning);
-        updateLog_ += "[oVertaUpdate] DevMCUReset Fail!\r\n";
-        return 0;
-    }
+    if (bridge.DevMCUReset(deviceHandle_) == 0)
+        return ProgrammingFailure("DevMCUReset Fail!\r\nPlease try again.", "Error!", platform::BoxIcon::Warning,
+                                  "[oVertaUpdate] DevMCUReset Fail!\r\n");
     if ((type9Mark_ || settings_.DisableWaitPnP != 0) && deviceHandle_ != nullptr) {
         bridge.CloseHIDDevice(deviceHandle_);
         deviceHandle_ = nullptr;
@@ -158,19 +190,15 @@ void CUpdatePage::WriteRecords(std::uint16_t count, std::span<const std::uint8_t
         }
         const std::uint8_t checksum = image::RecordChecksum8(data);
         if (checksum != record[image::kFlashRecordChecksumAt]) {
-            if (settings_.AutoRetry == 0)
-                Box("Verify Block Fail!", "Error!", platform::BoxButtons::Ok, platform::BoxIcon::Warning);
-            updateLog_ += "[oVertaUpdate] Verify Block Fail!\r\n";
+            ProgrammingFailure("Verify Block Fail!", "Error!", platform::BoxIcon::Warning,
+                               "[oVertaUpdate] Verify Block Fail!\r\n");
             return;
         }
         const std::uint8_t page = record[image::kFlashRecordPageAt];
         const std::uint8_t block = record[image::kFlashRecordBlockAt];
         if (services_.bridge.DevIAPWriteBlock(deviceHandle_, page, block, record[image::kFlashRecordLengthAt],
                                               checksum, data.data()) == 0) {
-            const std::string text = DownloadFailText(page, block, checksum);
-            updateLog_ += "[oVertaUpdate] " + text + "\r\n";
-            if (settings_.AutoRetry == 0) Box(text, "Error!", platform::BoxButtons::Ok, platform::BoxIcon::Warning);
-            updateLog_ += text + "\r\n";
+            RecordWriteFailure(DownloadFailText(page, block, checksum), platform::BoxIcon::Warning);
             return;
         }
         progress.RecordWritten(static_cast<int>(i + 1), static_cast<int>(100 * (i + 1) / count), [this] { Refresh(); });
@@ -189,24 +217,7 @@ int CUpdatePage::DownloadImage() {
     erasePercentText_ = PercentText(50);
     Refresh();
 
-    const auto fail = [&](const char* box, const char* caption, const char* logLine) {
-        if (settings_.AutoRetry == 0) Box(box, caption, platform::BoxButtons::Ok, platform::BoxIcon::Warning);
-        updateLog_ += logLine;
-        return 0;
-    };
-    if (deviceHandle_ == nullptr) return fail("Device Error!", "Message", "[oVertaUpdate] Device Error!\r\n");
-    if (bridge.DevIAPQueryLoaderReady(deviceHandle_) == 0)
-        return fail("Query Loader Ready Fail!\r\nPlease try again.", "Error!",
-                    "[oVertaUpdate] Query Loader Ready Fail!\r\n");
-    SetBar(kIdcEraseBar, kEraseBarLoaderReady);
-    erasePercentText_ = PercentText(75);
-    Refresh();
-    if (bridge.DevIAPEraseFlash(deviceHandle_) == 0)
-        return fail("Erase Firmware Fail!\r\nPlease try again.", "Error!",
-                    "[oVertaUpdate] Flash Erase Firmware Fail!\r\n");
-    SetBar(kIdcEraseBar, kEraseBarErased);
-    erasePercentText_ = PercentText(100);
-    Refresh();
+    if (!PrepareLoader(platform::BoxIcon::Warning, "[oVertaUpdate] Flash Erase Firmware Fail!\r\n")) return 0;
 
     const auto& header = image_->blockHeader;
     const auto word = [&](std::size_t at) { return image::GetU16(header, at); };
@@ -222,10 +233,7 @@ int CUpdatePage::DownloadImage() {
             ? bridge.DevIAPCheckBinaryCRCEx(deviceHandle_, image::GetU32(image_->extraRecord, image::kExtraRecordValueAt),
                                             crc) != 0
             : bridge.DevIAPCheckBinaryCRC(deviceHandle_, word(image::kCodeLengthAt), crc) != 0;
-    if (!checked)
-        return fail("Check binary CRC Fail!\r\nPlease try again.", "Error!", "[oVertaUpdate] Check binary CRC Fail!\r\n");
-    if (bridge.DevMCUReset(deviceHandle_) == 0)
-        return fail("MCU Reset Fail!\r\nPlease try again.", "Error!", "[oVertaUpdate] MCU Reset Fail!\r\n");
+    if (!StartDownloadedFirmware(checked, platform::BoxIcon::Warning)) return 0;
 
     if (settings_.DisableWaitPnP != 0 && ReenumerateDevice() == 0) return 1;
     if (type9Mark_ && deviceHandle_ != nullptr) {
@@ -243,23 +251,7 @@ int CUpdatePage::DownloadContainerImage() {
     Refresh();
 
     // Container boxes carry no icon.
-    const auto fail = [&](const std::string& box, const char* caption, const std::string& logLine) {
-        if (settings_.AutoRetry == 0) Box(box, caption, platform::BoxButtons::Ok, platform::BoxIcon::None);
-        updateLog_ += logLine;
-        return 0;
-    };
-    if (deviceHandle_ == nullptr) return fail("Device Error!", "Message", "[oVertaUpdate] Device Error!\r\n");
-    if (bridge.DevIAPQueryLoaderReady(deviceHandle_) == 0)
-        return fail("Query Loader Ready Fail!\r\nPlease try again.", "Error!",
-                    "[oVertaUpdate] Query Loader Ready Fail!\r\n");
-    SetBar(kIdcEraseBar, kEraseBarLoaderReady);
-    erasePercentText_ = PercentText(75);
-    Refresh();
-    if (bridge.DevIAPEraseFlash(deviceHandle_) == 0)
-        return fail("Erase Firmware Fail!\r\nPlease try again.", "Error!", "[oVertaUpdate] Erase Firmware Fail!\r\n");
-    SetBar(kIdcEraseBar, kEraseBarErased);
-    erasePercentText_ = PercentText(100);
-    Refresh();
+    if (!PrepareLoader(platform::BoxIcon::None, "[oVertaUpdate] Erase Firmware Fail!\r\n")) return 0;
 
     const auto& header = image_->containerHeader;
     const bool withSections =
@@ -273,9 +265,7 @@ int CUpdatePage::DownloadContainerImage() {
                                     record[image::kFlashRecordLengthAt], record[image::kFlashRecordChecksumAt],
                                     record.data() + image::kFlashRecordDataAt) != 0)
             return true;
-        updateLog_ += "[oVertaUpdate] " + failText + "\r\n";
-        if (settings_.AutoRetry == 0) Box(failText, "Error!", platform::BoxButtons::Ok, platform::BoxIcon::None);
-        updateLog_ += failText + "\r\n";
+        RecordWriteFailure(failText, platform::BoxIcon::None);
         return false;
     };
 
@@ -322,10 +312,9 @@ int CUpdatePage::DownloadContainerImage() {
     }
 
     const auto codeLength = static_cast<std::uint16_t>(count * image::kFlashRecordDataSize);
-    if (bridge.DevIAPCheckBinaryCRC(deviceHandle_, codeLength, image::GetU16(header, image::kContainerFirmwareCrcAt)) == 0)
-        return fail("Check binary CRC Fail!\r\nPlease try again.", "Error!", "[oVertaUpdate] Check binary CRC Fail!\r\n");
-    if (bridge.DevMCUReset(deviceHandle_) == 0)
-        return fail("MCU Reset Fail!\r\nPlease try again.", "Error!", "[oVertaUpdate] MCU Reset Fail!\r\n");
+    const bool checked =
+        bridge.DevIAPCheckBinaryCRC(deviceHandle_, codeLength, image::GetU16(header, image::kContainerFirmwareCrcAt)) != 0;
+    if (!StartDownloadedFirmware(checked, platform::BoxIcon::None)) return 0;
     if ((type9Mark_ || settings_.DisableWaitPnP != 0) && deviceHandle_ != nullptr) {
         bridge.CloseHIDDevice(deviceHandle_);
         deviceHandle_ = nullptr;

@@ -96,6 +96,19 @@ public:
     int DownloadContainerImage();
     void WriteRecords(std::uint16_t count, std::span<const std::uint8_t> records);
     int ReenumerateDevice();
+    // A programming step that failed: its box (held back under AutoRetry)
+    // and its log line. Returns 0, the step's result.
+    int ProgrammingFailure(const std::string& box, const char* caption, platform::BoxIcon icon,
+                           const std::string& logLine);
+    // A record the loader refused: its text logged with and without the
+    // tool's prefix, around its box.
+    void RecordWriteFailure(const std::string& text, platform::BoxIcon icon);
+    // The start of a download: the loader ready, the flash erased, the erase
+    // bar at 75 and 100 %. False once a failure has been reported.
+    bool PrepareLoader(platform::BoxIcon icon, const char* eraseFailLogLine);
+    // The end of a download: the loader's binary check result, then the MCU
+    // reset that starts the new firmware. False once a failure has been reported.
+    bool StartDownloadedFirmware(bool crcChecked, platform::BoxIcon icon);
 
     // The flash commands and the banner.
     void OnEraseCommand();

@@ -20,7 +20,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -42,16 +41,5 @@ std::size_t GetPrivateProfileSection(std::string_view section, char* buffer, std
 // Nonzero on success.
 int WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                               const std::string& path);
-
-// Reads a whole file; empty when it is missing or unreadable.
-std::string ReadWholeFile(const std::string& path);
-
-// Reads a whole file: empty when it does not exist, nullopt when it exists
-// but cannot be read (a write must then not replace it with a new text).
-std::optional<std::string> TryReadWholeFile(const std::string& path);
-
-// Replaces `path` with `content` through a temporary file in the same folder.
-// False, with the old file untouched, when anything fails.
-bool ReplaceFileAtomically(const std::string& path, std::string_view content);
 
 }  // namespace overta::platform

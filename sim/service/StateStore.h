@@ -15,12 +15,6 @@
 
 namespace overta::service {
 
-// Writes `content` to `file` with the temp-file + fsync + rename rule above.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content,
-                         std::string* error = nullptr);
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
-
 class StateStore {
 public:
     // Creates the folder when it does not exist.

@@ -1,4 +1,5 @@
 #include "platform/PrivateProfile.h"
+#include "platform/WholeFile.h"
 
 #include <gtest/gtest.h>
 

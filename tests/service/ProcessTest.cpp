@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "device/SimBridge.h"
+#include "platform/WholeFile.h"
 #include "sim/SimController.h"
 #include "sim/service/SeqPacket.h"
-#include "sim/service/StateStore.h"
 #include "tests/service/ServiceFixture.h"
 
 extern char** environ;
@@ -134,7 +134,7 @@ TEST_F(KilledServer, StateFolderHoldsTheRecordsWrittenSoFarOrNone) {
     ASSERT_LT(written, static_cast<int>(image.size())) << "the download ended before the kill";
 
     // The state file is whole and loads into a controller of the family.
-    auto text = ReadWholeFile(folder_ / "state" / "a.state.json").value_or("");
+    auto text = platform::ReadWholeFile((folder_ / "state" / "a.state.json").string());
     ASSERT_FALSE(text.empty());
     nlohmann::json state = nlohmann::json::parse(text, nullptr, false);
     ASSERT_FALSE(state.is_discarded());

@@ -1,5 +1,7 @@
 #include "sim/service/StateStore.h"
 
+#include "platform/WholeFile.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -38,7 +40,7 @@ TEST_F(StateStoreTest, SaveReplacesAndLoadReadsBack) {
 
 TEST_F(StateStoreTest, LeftoverTempFilesAreDroppedOnOpen) {
     std::filesystem::create_directories(dir_);
-    const auto leftover = dir_ / ".ctl.state.json.tmp-4242";
+    const auto leftover = dir_ / ".tmp-ctl424";  // as a replacement killed halfway leaves it
     std::ofstream(leftover) << "half a sta";
     std::ofstream(dir_ / "ctl.state.json") << "whole";
     StateStore store(dir_);
@@ -60,7 +62,7 @@ TEST_F(StateStoreTest, NamesThatAreNoPlainFileNamesAreRefused) {
 
 TEST_F(StateStoreTest, WriteIntoMissingFolderFailsAndLeavesNothing) {
     std::string error;
-    EXPECT_FALSE(WriteFileAtomically(dir_ / "missing" / "f", "x", &error));
+    EXPECT_FALSE(platform::ReplaceFileAtomically((dir_ / "missing" / "f").string(), "x", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(std::filesystem::exists(dir_ / "missing"));
 }

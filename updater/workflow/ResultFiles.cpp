@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/PrivateProfile.h"
+#include "platform/WholeFile.h"
 
 namespace overta::workflow {
 

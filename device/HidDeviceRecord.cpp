@@ -3,25 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace overta::device {
+#include "platform/LittleEndian.h"
 
-namespace {
-void PutU32(HidDeviceRecordBytes& out, std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-void PutU16(HidDeviceRecordBytes& out, std::size_t at, std::uint16_t value) {
-    out[at] = static_cast<std::uint8_t>(value & 0xFF);
-    out[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-std::uint32_t GetU32(std::span<const std::uint8_t> in, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value |= std::uint32_t{in[at + i]} << (8 * i);
-    return value;
-}
-std::uint16_t GetU16(std::span<const std::uint8_t> in, std::size_t at) {
-    return static_cast<std::uint16_t>(in[at] | (in[at + 1] << 8));
-}
-}  // namespace
+namespace overta::device {
 
 std::string HidDeviceRecord::Path() const {
     const char* end = static_cast<const char*>(std::memchr(path, '\0', kHidPathBytes));
@@ -37,10 +21,10 @@ void HidDeviceRecord::SetPath(std::string_view text) {
 HidDeviceRecordBytes EncodeHidDeviceRecord(const HidDeviceRecord& record) {
     HidDeviceRecordBytes out{};
     for (std::size_t i = 0; i < kHidPathBytes; ++i) out[i] = static_cast<std::uint8_t>(record.path[i]);
-    PutU32(out, kHidRecordNumber1At, record.number1);
-    PutU32(out, kHidRecordNumber2At, record.number2);
-    PutU16(out, kHidRecordWord1At, record.word1);
-    PutU16(out, kHidRecordWord2At, record.word2);
+    platform::PutU32(out, kHidRecordNumber1At, record.number1);
+    platform::PutU32(out, kHidRecordNumber2At, record.number2);
+    platform::PutU16(out, kHidRecordWord1At, record.word1);
+    platform::PutU16(out, kHidRecordWord2At, record.word2);
     return out;
 }
 
@@ -49,10 +33,10 @@ std::optional<HidDeviceRecord> DecodeHidDeviceRecord(std::span<const std::uint8_
     HidDeviceRecord record;
     for (std::size_t i = 0; i < kHidPathBytes; ++i) record.path[i] = static_cast<char>(bytes[i]);
     record.path[kHidPathBytes - 1] = '\0';
-    record.number1 = GetU32(bytes, kHidRecordNumber1At);
-    record.number2 = GetU32(bytes, kHidRecordNumber2At);
-    record.word1 = GetU16(bytes, kHidRecordWord1At);
-    record.word2 = GetU16(bytes, kHidRecordWord2At);
+    record.number1 = platform::GetU32(bytes, kHidRecordNumber1At);
+    record.number2 = platform::GetU32(bytes, kHidRecordNumber2At);
+    record.word1 = platform::GetU16(bytes, kHidRecordWord1At);
+    record.word2 = platform::GetU16(bytes, kHidRecordWord2At);
     return record;
 }
 

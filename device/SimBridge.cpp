@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/LittleEndian.h"
 #include "sim/service/SeqPacket.h"
 
 namespace overta::device {
@@ -62,7 +63,7 @@ std::size_t CopyOut(const Reply& reply, std::uint8_t* out, std::size_t capacity)
 
 std::uint16_t WordOf(const Reply& reply) {
     if (reply.data.size() < 2) return 0;
-    return static_cast<std::uint16_t>(reply.data[0] | (reply.data[1] << 8));
+    return platform::GetU16(reply.data, 0);
 }
 
 std::vector<std::uint8_t> BytesOf(const std::uint8_t* data, std::size_t n) {

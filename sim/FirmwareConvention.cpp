@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/LittleEndian.h"
+
 namespace overta::sim {
 
 namespace {
@@ -16,13 +18,6 @@ constexpr std::size_t kVersionAt = 13;
 static_assert(kModelAt + kIdentityModelBytes == kFlashRowSize);
 static_assert(kVersionAt + kIdentityVersionBytes == kFlashRowSize);
 
-void PutWord(FlashRow& row, std::size_t at, std::uint16_t value) {
-    row[at] = static_cast<std::uint8_t>(value & 0xFF);
-    row[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-std::uint16_t GetWord(std::span<const std::uint8_t> row, std::size_t at) {
-    return static_cast<std::uint16_t>(row[at] | (row[at + 1] << 8));
-}
 void PutText(FlashRow& row, std::size_t at, std::size_t width, const std::string& text) {
     const std::size_t n = std::min(width, text.size());
     std::copy_n(text.begin(), n, row.begin() + static_cast<std::ptrdiff_t>(at));
@@ -62,9 +57,9 @@ std::array<FlashRow, 2> EncodeIdentity(const FirmwareIdentity& id) {
     PutText(rows[0], kModelAt, kIdentityModelBytes, id.model);
     rows[1][kTypeAt] = id.typeCode;
     rows[1][kKernelAt] = id.kernelVersion;
-    PutWord(rows[1], kFirmwareCrcAt, id.firmwareCrc);
-    PutWord(rows[1], kParameterCrcAt, id.parameterCrc);
-    PutWord(rows[1], kParameterVersionAt, id.parameterVersion);
+    platform::PutU16(rows[1], kFirmwareCrcAt, id.firmwareCrc);
+    platform::PutU16(rows[1], kParameterCrcAt, id.parameterCrc);
+    platform::PutU16(rows[1], kParameterVersionAt, id.parameterVersion);
     PutText(rows[1], kVersionAt, kIdentityVersionBytes, id.version);
     return rows;
 }
@@ -83,9 +78,9 @@ std::optional<FirmwareIdentity> DecodeIdentity(std::span<const std::uint8_t> par
     id.model = GetText(part1, kModelAt, kIdentityModelBytes);
     id.typeCode = part2[kTypeAt];
     id.kernelVersion = part2[kKernelAt];
-    id.firmwareCrc = GetWord(part2, kFirmwareCrcAt);
-    id.parameterCrc = GetWord(part2, kParameterCrcAt);
-    id.parameterVersion = GetWord(part2, kParameterVersionAt);
+    id.firmwareCrc = platform::GetU16(part2, kFirmwareCrcAt);
+    id.parameterCrc = platform::GetU16(part2, kParameterCrcAt);
+    id.parameterVersion = platform::GetU16(part2, kParameterVersionAt);
     id.version = GetText(part2, kVersionAt, kIdentityVersionBytes);
     return id;
 }

@@ -1,15 +1,10 @@
 #include "sim/ParameterMemory.h"
 
+#include "platform/LittleEndian.h"
+
 namespace overta::sim {
 
 namespace {
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-void PutU16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 constexpr std::uint16_t kSection1Version = 3;
 constexpr std::int16_t kFactoryLevel = 1000;
 constexpr std::uint8_t kFactoryAmplitude = 100;
@@ -19,7 +14,7 @@ constexpr std::uint8_t kFactoryBaseNibble = 8;
 
 std::uint16_t AfeBlockCheck(std::span<const std::uint8_t> s) {
     if (s.size() < kSection1Size) return 0;
-    const std::uint16_t length = U16(s, kBlockLengthAt);
+    const std::uint16_t length = platform::GetU16(s, kBlockLengthAt);
     if (length < 4 || length > 2046) return 0;
     std::uint16_t sum = kBlockCheckSeed;
     for (std::size_t i = 4; i < length; ++i) sum = static_cast<std::uint16_t>(sum + s[i]);
@@ -28,10 +23,10 @@ std::uint16_t AfeBlockCheck(std::span<const std::uint8_t> s) {
 
 std::uint16_t Section0Check(std::span<const std::uint8_t> s) {
     if (s.size() < kSection0Size) return 0;
-    const std::uint16_t length = U16(s, kBlockLengthAt);
+    const std::uint16_t length = platform::GetU16(s, kBlockLengthAt);
     if (length < 4 || length > 510) return 0;
     std::uint16_t sum = kBlockCheckSeed;
-    for (std::size_t at = 8; at < kSection0Size; at += 2) sum = static_cast<std::uint16_t>(sum + U16(s, at));
+    for (std::size_t at = 8; at < kSection0Size; at += 2) sum = static_cast<std::uint16_t>(sum + platform::GetU16(s, at));
     return sum;
 }
 
@@ -43,17 +38,17 @@ std::uint16_t WordTableCheck(const WordTable& table, int first) {
 
 std::vector<std::uint8_t> FactorySection0(bool calibration4) {
     std::vector<std::uint8_t> s(kSection0Size, 0);
-    PutU16(s, kBlockLengthAt, 510);
-    PutU16(s, kSection0FlagsAt, calibration4 ? kFeatureCalibration4 : 0);
+    platform::PutU16(s, kBlockLengthAt, 510);
+    platform::PutU16(s, kSection0FlagsAt, calibration4 ? kFeatureCalibration4 : 0);
     for (std::size_t at = 0x10; at < 0x40; ++at) s[at] = static_cast<std::uint8_t>(at * 7);
-    PutU16(s, kBlockCheckAt, Section0Check(s));
+    platform::PutU16(s, kBlockCheckAt, Section0Check(s));
     return s;
 }
 
 std::vector<std::uint8_t> FactorySection1(const PanelProfile& panel) {
     std::vector<std::uint8_t> s(kSection1Size, 0);
     const std::size_t f = panel.frequencyCount;
-    PutU16(s, kBlockLengthAt, static_cast<std::uint16_t>(kBlockFrequencyRecordsAt + kFrequencyRecordSize * f));
+    platform::PutU16(s, kBlockLengthAt, static_cast<std::uint16_t>(kBlockFrequencyRecordsAt + kFrequencyRecordSize * f));
     s[kBlockVersionAt] = kSection1Version;
     s[kBlockRxChipsAt] = panel.rxChips;
     s[kBlockTxChipsAt] = panel.txChips;
@@ -65,11 +60,11 @@ std::vector<std::uint8_t> FactorySection1(const PanelProfile& panel) {
     for (std::size_t c = 0; c < 4; ++c) {
         s[kBlockRxRangesAt + 2 * c] = panel.rxRanges[c][0];
         s[kBlockRxRangesAt + 2 * c + 1] = panel.rxRanges[c][1];
-        PutU16(s, kBlockChipLevelsAt + 2 * c, static_cast<std::uint16_t>(kFactoryLevel));
+        platform::PutU16(s, kBlockChipLevelsAt + 2 * c, static_cast<std::uint16_t>(kFactoryLevel));
         s[kBlockGainCodesAt + c] = kFactoryGain;
     }
     for (std::size_t j = 0; j < kSubSteps; ++j) s[kBlockScanSelectorsAt + j] = static_cast<std::uint8_t>(j + 1);
-    PutU16(s, kBlockReferenceLevelAt, static_cast<std::uint16_t>(kFactoryLevel));
+    platform::PutU16(s, kBlockReferenceLevelAt, static_cast<std::uint16_t>(kFactoryLevel));
     s[kBlockAmplitudeAt] = kFactoryAmplitude;
     for (std::size_t r = 0; r < f; ++r) {
         const std::size_t at = kBlockFrequencyRecordsAt + kFrequencyRecordSize * r;
@@ -85,7 +80,7 @@ std::vector<std::uint8_t> FactorySection1(const PanelProfile& panel) {
             s[sub + 3] = kFactoryBaseNibble;
         }
     }
-    PutU16(s, kBlockCheckAt, AfeBlockCheck(s));
+    platform::PutU16(s, kBlockCheckAt, AfeBlockCheck(s));
     return s;
 }
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/LittleEndian.h"
 #include "sim/AnalogFrontEnd.h"
 #include "sim/ParameterMemory.h"
 
@@ -695,7 +696,7 @@ int SimController::KV8350RunCalibration4(int mode) {
     if (!AfeReady(Operation::KV8350RunCalibration4)) return 0;
     (void)mode;
     const auto& s0 = sections_[0];
-    const auto flags = static_cast<std::uint16_t>(s0[kSection0FlagsAt] | (s0[kSection0FlagsAt + 1] << 8));
+    const std::uint16_t flags = platform::GetU16(s0, kSection0FlagsAt);
     return (flags & kFeatureCalibration4) ? 1 : 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/LittleEndian.h"
+
 namespace overta::suite {
 
 FrameCollector::FrameCollector(int txTotal, int rxTotal, bool wideSamples)
@@ -40,12 +42,11 @@ void FrameCollector::OnRawDataReport(const std::uint8_t* p, std::size_t n) {
     if (kRawRunSamplesAt + bytes > n) return;
     if (t >= tx_ || r0 + count > rx_) return;
     if (!current_) current_ = std::make_unique<RawFrame>(frequency_, tx_, rx_);
-    const std::uint8_t* samples = p + kRawRunSamplesAt;
+    const std::span<const std::uint8_t> samples(p + kRawRunSamplesAt, bytes);
     for (int i = 0; i < count; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        current_->At(t, r0 + i) =
-            wide_ ? static_cast<std::int16_t>(samples[2 * at] | (samples[2 * at + 1] << 8))
-                  : static_cast<std::int16_t>(static_cast<std::int8_t>(samples[at]));
+        current_->At(t, r0 + i) = wide_ ? platform::GetS16(samples, 2 * at)
+                                        : static_cast<std::int16_t>(static_cast<std::int8_t>(samples[at]));
     }
 }
 
@@ -69,10 +70,10 @@ void FrameCollector::OnRowDataReport(const std::uint8_t* p, std::size_t n) {
     if (frameComplete_) return;
 
     const std::size_t base = static_cast<std::size_t>(y) * static_cast<std::size_t>(rx_) + static_cast<std::size_t>(x);
-    for (int i = 0; i < count; ++i) {
-        const std::size_t j = kRowSamplesAt + 2 * static_cast<std::size_t>(i);
-        rowBuffer_[base + static_cast<std::size_t>(i)] = static_cast<std::int16_t>(p[j] | (p[j + 1] << 8));
-    }
+    const std::span<const std::uint8_t> report(p, n);
+    for (int i = 0; i < count; ++i)
+        rowBuffer_[base + static_cast<std::size_t>(i)] =
+            platform::GetS16(report, kRowSamplesAt + 2 * static_cast<std::size_t>(i));
     if (y == tx_ + 1 && x + (length - kRowHeaderLength) / 2 == rx_) FinishRowFrame();
 }
 

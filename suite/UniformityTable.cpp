@@ -8,7 +8,7 @@
 
 #include "suite/UniformityCsvLog.h"
 #include "suite/UniformityDumpText.h"
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta::suite {
 
@@ -155,7 +155,7 @@ bool CUniformityTable::IsTableFull(int frequency, int pointIndex) const {
         const std::size_t needed = kLargePointsAt + kLargeBytesPerPointInLimit * static_cast<std::size_t>(pointIndex + 1);
         return needed >= LargeTableSize();
     }
-    return GetU16(image_, LargeCountOffset(static_cast<std::size_t>(frequency))) + 1 >= kSmallPointLimit;
+    return platform::GetU16(image_, LargeCountOffset(static_cast<std::size_t>(frequency))) + 1 >= kSmallPointLimit;
 }
 
 bool CUniformityTable::AddPoint(int rxColumn, int txRow, int value, int frequency, int& pointIndex) {
@@ -165,7 +165,7 @@ bool CUniformityTable::AddPoint(int rxColumn, int txRow, int value, int frequenc
                {static_cast<std::uint8_t>(txRow), static_cast<std::uint8_t>(rxColumn),
                 static_cast<std::int8_t>(value & 0xFF)});
     ++pointIndex;
-    PutU16(image_, LargeCountOffset(f), static_cast<std::uint16_t>(GetU16(image_, LargeCountOffset(f)) + 1));
+    platform::PutU16(image_, LargeCountOffset(f), static_cast<std::uint16_t>(platform::GetU16(image_, LargeCountOffset(f)) + 1));
     return true;
 }
 
@@ -199,8 +199,8 @@ bool CUniformityTable::CreateTable(int frequencies, int threshold) {
                                          block_.bytes[record + kRecordMultiplier],
                                          block_.bytes[record + kRecordWaveformCode]));
         if (f > 0) {
-            const auto first = GetU16(image_, LargeFirstIndexOffset(fu - 1)) + GetU16(image_, LargeCountOffset(fu - 1));
-            PutU16(image_, LargeFirstIndexOffset(fu), static_cast<std::uint16_t>(first));
+            const auto first = platform::GetU16(image_, LargeFirstIndexOffset(fu - 1)) + platform::GetU16(image_, LargeCountOffset(fu - 1));
+            platform::PutU16(image_, LargeFirstIndexOffset(fu), static_cast<std::uint16_t>(first));
         }
         for (int c = 0; c + 1 < rx_; ++c) {
             log.ColumnLabel(c);
@@ -230,8 +230,8 @@ bool CUniformityTable::CreateTable(int frequencies, int threshold) {
         log.Summary(kernelVersion_, threshold);
         for (int f = 0; f < F; ++f) {
             const auto fu = static_cast<std::size_t>(f);
-            const std::size_t count = GetU16(image_, LargeCountOffset(fu));
-            const std::size_t first = GetU16(image_, LargeFirstIndexOffset(fu));
+            const std::size_t count = platform::GetU16(image_, LargeCountOffset(fu));
+            const std::size_t first = platform::GetU16(image_, LargeFirstIndexOffset(fu));
             std::vector<UniformityPoint> points;
             for (std::size_t k = 0; k < count; ++k) points.push_back(ReadPoint(image_, LargePointOffset(first + k)));
             log.FrequencyPoints(f, points);
@@ -244,13 +244,13 @@ bool CUniformityTable::CreateTable(int frequencies, int threshold) {
 
 bool CUniformityTable::DownloadTable(int threshold) {
     const std::size_t size = LargeTableSize();
-    PutU16(image_, kTableLengthAt, static_cast<std::uint16_t>(size));
+    platform::PutU16(image_, kTableLengthAt, static_cast<std::uint16_t>(size));
     image_[kTableThresholdAt] = static_cast<std::uint8_t>(threshold & 0xFF);
 
     std::vector<std::uint8_t> data;
     if (largeTable_) {
         const std::span<std::uint8_t> table(image_.data(), size);
-        PutU16(table, kTableCheckWordAt, UniformityCheckWord(table));
+        platform::PutU16(table, kTableCheckWordAt, UniformityCheckWord(table));
         data.assign(table.begin(), table.end());
     } else {
         UniformityImage buffer{};
@@ -263,7 +263,7 @@ bool CUniformityTable::DownloadTable(int threshold) {
             if (read == static_cast<int>(buffer.size()) && !IsErasedTable(buffer)) keepFrom = kKeptFromFrequency;
         }
         ConvertToSmallLayout(image_, buffer, keepFrom);
-        PutU16(buffer, kTableCheckWordAt, UniformityCheckWord(buffer));
+        platform::PutU16(buffer, kTableCheckWordAt, UniformityCheckWord(buffer));
         data.assign(buffer.begin(), buffer.end());
     }
     bridge_.KV8350SetWorkingMode(handle_, kModeParameterWrite);

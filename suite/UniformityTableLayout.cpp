@@ -3,20 +3,20 @@
 #include <algorithm>
 
 #include "updater/afe/ByteSum16.h"
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta::suite {
 
 std::uint16_t UniformityCheckWord(std::span<const std::uint8_t> image) {
     if (image.size() < kTableCheckedFrom) return kTableCheckSeed;
-    const std::size_t length = std::min<std::size_t>(GetU16(image, kTableLengthAt), image.size());
+    const std::size_t length = std::min<std::size_t>(platform::GetU16(image, kTableLengthAt), image.size());
     if (length <= kTableCheckedFrom) return kTableCheckSeed;
     return ByteSum16(kTableCheckSeed, image.subspan(kTableCheckedFrom, length - kTableCheckedFrom));
 }
 
 bool IsErasedTable(std::span<const std::uint8_t> image) {
-    return GetU16(image, kTableLengthAt) == kErasedWord || image[kTableThresholdAt] == kErasedByte ||
-           GetU16(image, kTableCheckWordAt) == kErasedWord;
+    return platform::GetU16(image, kTableLengthAt) == kErasedWord || image[kTableThresholdAt] == kErasedByte ||
+           platform::GetU16(image, kTableCheckWordAt) == kErasedWord;
 }
 
 UniformityPoint ReadPoint(std::span<const std::uint8_t> image, std::size_t offset) {
@@ -43,8 +43,8 @@ void ConvertToSmallLayout(std::span<const std::uint8_t, kUniformityImageSize> la
     dest[kTableLengthAt + 1] = large[kTableLengthAt + 1];
     dest[kTableThresholdAt] = large[kTableThresholdAt];
     for (std::size_t f = 0; f < rebuilt; ++f) {
-        const std::uint16_t count = GetU16(large, LargeCountOffset(f));
-        const std::size_t first = GetU16(large, LargeFirstIndexOffset(f));
+        const std::uint16_t count = platform::GetU16(large, LargeCountOffset(f));
+        const std::size_t first = platform::GetU16(large, LargeFirstIndexOffset(f));
         dest[SmallCountOffset(f)] = static_cast<std::uint8_t>(count & 0xFF);
         for (std::size_t k = 0; k < count && k < kSmallMaxPoints; ++k) {
             const std::size_t from = LargePointOffset(first + k);
@@ -58,8 +58,8 @@ std::optional<StoredTable> DecodeStoredTable(std::span<const std::uint8_t> image
     const std::size_t size = image.size();
     const std::size_t headerEnd = largeLayout ? kLargePointsAt : SmallCountOffset(kUniformityFrequencies - 1) + 1;
     if (size < headerEnd) return std::nullopt;
-    if (GetU16(image, kTableLengthAt) > size) return std::nullopt;
-    if (GetU16(image, kTableCheckWordAt) != UniformityCheckWord(image)) return std::nullopt;
+    if (platform::GetU16(image, kTableLengthAt) > size) return std::nullopt;
+    if (platform::GetU16(image, kTableCheckWordAt) != UniformityCheckWord(image)) return std::nullopt;
 
     StoredTable table;
     table.threshold = image[kTableThresholdAt];
@@ -67,8 +67,8 @@ std::optional<StoredTable> DecodeStoredTable(std::span<const std::uint8_t> image
         std::size_t count = 0;
         std::size_t firstOffset = 0;
         if (largeLayout) {
-            count = GetU16(image, LargeCountOffset(f));
-            firstOffset = LargePointOffset(GetU16(image, LargeFirstIndexOffset(f)));
+            count = platform::GetU16(image, LargeCountOffset(f));
+            firstOffset = LargePointOffset(platform::GetU16(image, LargeFirstIndexOffset(f)));
         } else {
             count = image[SmallCountOffset(f)];
             firstOffset = SmallPointOffset(f, 0);

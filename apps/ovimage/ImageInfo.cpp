@@ -6,7 +6,7 @@
 #include "updater/image/BlockImageReader.h"
 #include "updater/image/ContainerImageReader.h"
 #include "updater/image/FirmwareImage.h"
-#include "updater/image/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta::ovimage {
 
@@ -66,23 +66,23 @@ void PrintBlockHeader(std::ostream& out, const FirmwareImage& image, const Image
         const bool noCustomer = h[kCustomerIndexAt] == kNoCustomerMark || h[kCustomerIndexAt + 1] == kNoCustomerMark;
         Field(out, "customer index",
               noCustomer ? "none (" + Printable(std::span(h).subspan(kCustomerIndexAt, 2)) + ")"
-                         : std::to_string(GetU16(h, kCustomerIndexAt)));
-        Field(out, "header check word", Hex(GetU16(h, kHeaderCheckWordAt), 4));
+                         : std::to_string(platform::GetU16(h, kCustomerIndexAt)));
+        Field(out, "header check word", Hex(platform::GetU16(h, kHeaderCheckWordAt), 4));
     }
-    Field(out, "main record count", std::to_string(GetU16(h, kMainRecordCountAt)));
-    Field(out, "main record sum", Hex(GetU32(h, kMainRecordSumAt), 8));
-    Field(out, "record data size", std::to_string(GetU16(h, kRecordDataSizeAt)));
-    Field(out, "code length", std::to_string(GetU16(h, kCodeLengthAt)));
-    Field(out, "firmware CRC", Hex(GetU16(h, kFirmwareCrcAt), 4));
+    Field(out, "main record count", std::to_string(platform::GetU16(h, kMainRecordCountAt)));
+    Field(out, "main record sum", Hex(platform::GetU32(h, kMainRecordSumAt), 8));
+    Field(out, "record data size", std::to_string(platform::GetU16(h, kRecordDataSizeAt)));
+    Field(out, "code length", std::to_string(platform::GetU16(h, kCodeLengthAt)));
+    Field(out, "firmware CRC", Hex(platform::GetU16(h, kFirmwareCrcAt), 4));
     Field(out, "extra-record flag", std::to_string(h[kExtraRecordFlagAt]));
     for (std::size_t t = 0; t < kExtensionTableCount; ++t) {
         Field(out, "extension table " + std::to_string(t + 1),
-              std::to_string(GetU16(h, kExtensionCountAt[t])) + " records, sum " + Hex(GetU16(h, kExtensionSumAt[t]), 4));
+              std::to_string(platform::GetU16(h, kExtensionCountAt[t])) + " records, sum " + Hex(platform::GetU16(h, kExtensionSumAt[t]), 4));
     }
-    Field(out, "extension record count", std::to_string(GetU16(h, kExtensionRecordCountAt)));
+    Field(out, "extension record count", std::to_string(platform::GetU16(h, kExtensionRecordCountAt)));
     if (h[kExtraRecordFlagAt] != 0 && familyCode == kExtraRecordFamilyCode) {
         Field(out, "extra record count", std::to_string(image.extraRecord[kExtraRecordCountAt]));
-        Field(out, "extra record value", std::to_string(GetU32(image.extraRecord, kExtraRecordValueAt)));
+        Field(out, "extra record value", std::to_string(platform::GetU32(image.extraRecord, kExtraRecordValueAt)));
     } else if (h[kExtraRecordFlagAt] != 0) {
         Field(out, "extra record", "not read: only the 4500 family carries one");
     }
@@ -97,28 +97,28 @@ void PrintBlockHeader(std::ostream& out, const FirmwareImage& image, const Image
 void PrintContainerHeader(std::ostream& out, const FirmwareImage& image, const ImageReadResult& result) {
     const auto& h = image.containerHeader;
     out << "Container header:\n";
-    const auto headerSize = static_cast<std::int16_t>(GetU16(h, kContainerHeaderSizeAt));
+    const auto headerSize = static_cast<std::int16_t>(platform::GetU16(h, kContainerHeaderSizeAt));
     Field(out, "header size", std::to_string(headerSize) +
                                   (headerSize == kContainerHeaderWithSections ? " (sections are programmed)"
                                                                               : " (sections are not programmed)"));
-    Field(out, "section data offset", std::to_string(GetU32(h, kSectionDataOffsetAt)));
-    Field(out, "container check word", Hex(GetU16(h, kContainerCheckWordAt), 4));
-    Field(out, "firmware CRC", Hex(GetU16(h, kContainerFirmwareCrcAt), 4));
-    const std::size_t sections = GetU16(h, kSectionCountAt);
+    Field(out, "section data offset", std::to_string(platform::GetU32(h, kSectionDataOffsetAt)));
+    Field(out, "container check word", Hex(platform::GetU16(h, kContainerCheckWordAt), 4));
+    Field(out, "firmware CRC", Hex(platform::GetU16(h, kContainerFirmwareCrcAt), 4));
+    const std::size_t sections = platform::GetU16(h, kSectionCountAt);
     Field(out, "section count", std::to_string(sections));
     for (std::size_t j = 0; j < std::min(sections, kSectionCapacity); ++j)
         Field(out, "section " + std::to_string(j),
-              std::to_string(GetU16(h, kSectionRecordCountAt + 2 * j)) + " records, sum " +
-                  Hex(GetU16(h, kSectionSumAt + 2 * j), 4));
+              std::to_string(platform::GetU16(h, kSectionRecordCountAt + 2 * j)) + " records, sum " +
+                  Hex(platform::GetU16(h, kSectionSumAt + 2 * j), 4));
     for (std::size_t d = 0; d < kDescriptorCount; ++d) {
         const std::span<const std::uint8_t> desc = std::span(image.descriptors).subspan(d * kDescriptorSize, kDescriptorSize);
         Field(out, "descriptor " + std::to_string(d + 1),
-              "kind " + std::to_string(GetU16(desc, kDescriptorKindAt)) + ", size " +
-                  std::to_string(GetU16(desc, kDescriptorSizeAt)) + ", count " +
-                  std::to_string(static_cast<std::int16_t>(GetU16(desc, kDescriptorCountAt))) + ", position " +
-                  std::to_string(GetU32(desc, kDescriptorPositionAt)));
+              "kind " + std::to_string(platform::GetU16(desc, kDescriptorKindAt)) + ", size " +
+                  std::to_string(platform::GetU16(desc, kDescriptorSizeAt)) + ", count " +
+                  std::to_string(static_cast<std::int16_t>(platform::GetU16(desc, kDescriptorCountAt))) + ", position " +
+                  std::to_string(platform::GetU32(desc, kDescriptorPositionAt)));
     }
-    const auto codeRecords = static_cast<std::int16_t>(GetU16(std::span(image.descriptors).subspan(kDescriptorSize), kDescriptorCountAt));
+    const auto codeRecords = static_cast<std::int16_t>(platform::GetU16(std::span(image.descriptors).subspan(kDescriptorSize), kDescriptorCountAt));
     Field(out, "code length for the binary check",
           std::to_string(static_cast<std::uint16_t>(static_cast<std::uint16_t>(codeRecords) * 32u)) + " bytes");
     out << "Found:\n";

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/LittleEndian.h"
+
 namespace overta::service {
 namespace {
 
@@ -97,7 +99,7 @@ public:
     }
     bool U16(std::uint16_t& v) {
         if (bytes_.size() - pos_ < 2) return false;
-        v = static_cast<std::uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
+        v = platform::GetU16(bytes_, pos_);
         pos_ += 2;
         return true;
     }

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/LittleEndian.h"
 #include "sim/SimController.h"
 #include "sim/service/BackgroundSaver.h"
 #include "sim/service/DevicePattern.h"
@@ -204,7 +205,7 @@ struct SimServer::Impl {
             Reply reply;
             reply.status = Status::Malformed;
             if (message.size() >= 3 && KindOf(message) == MessageKind::Request) {
-                const auto code = static_cast<std::uint16_t>(message[1] | (message[2] << 8));
+                const std::uint16_t code = platform::GetU16(message, 1);
                 reply.op = static_cast<Op>(code);
                 if (FindOp(code) == nullptr) reply.status = Status::UnknownOp;
             }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/afe/MockHidBridge.h"
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta {
 namespace {
@@ -33,11 +33,11 @@ class AfeDeviceIoTest : public ::testing::Test {
 public:
     void SetUp() override {
         for (std::size_t i = 0; i < section1.size(); ++i) section1[i] = static_cast<std::uint8_t>(i * 5 + 1);
-        PutU16(section1, kAfeLength, 600);
-        PutU16(section1, kAfeCheckWord, AfeBlockCheckWord(section1));
+        platform::PutU16(section1, kAfeLength, 600);
+        platform::PutU16(section1, kAfeCheckWord, AfeBlockCheckWord(section1));
         for (std::size_t i = 0; i < section0.size(); ++i) section0[i] = static_cast<std::uint8_t>(i * 3);
-        PutU16(section0, kSection0Length, 200);
-        PutU16(section0, kSection0CheckWordOffset, Section0CheckWord(section0));
+        platform::PutU16(section0, kSection0Length, 200);
+        platform::PutU16(section0, kSection0CheckWordOffset, Section0CheckWord(section0));
         for (std::size_t i = 0; i < parameters.size(); ++i) parameters[i] = static_cast<std::uint16_t>(0x4000 + i);
         for (std::size_t i = 0; i < table122.size(); ++i) table122[i] = static_cast<std::uint16_t>(0x7000 + i);
 
@@ -102,7 +102,7 @@ TEST_F(AfeDeviceIoTest, FailuresKeepWhatWasRead) {
         {"block check word", [](AfeDeviceIoTest& t) { t.section1[10] ^= 1; }, true, true},
         {"section 0 check word", [](AfeDeviceIoTest& t) { t.section0[511] ^= 1; }, true, true},
         {"block length out of range",
-         [](AfeDeviceIoTest& t) { PutU16(t.section1, kAfeLength, 0xFFFF); }, true, true},
+         [](AfeDeviceIoTest& t) { platform::PutU16(t.section1, kAfeLength, 0xFFFF); }, true, true},
         {"short block read", [](AfeDeviceIoTest& t) { t.readLimit1 = 2047; }, true, false},
         {"short section 0 read", [](AfeDeviceIoTest& t) { t.readLimit0 = 511; }, true, true},
         {"no block", [](AfeDeviceIoTest& t) { t.readLimit1 = 0; }, false, false},
@@ -126,8 +126,8 @@ TEST_F(AfeDeviceIoTest, FailuresKeepWhatWasRead) {
 }
 
 TEST_F(AfeDeviceIoTest, OutOfRangeLengthWithCheckWordZeroIsAccepted) {
-    PutU16(section1, kAfeLength, 2047);
-    PutU16(section1, kAfeCheckWord, 0);
+    platform::PutU16(section1, kAfeLength, 2047);
+    platform::PutU16(section1, kAfeCheckWord, 0);
     AfeParameterBlock block;
     AfeSection0Block s0;
     EXPECT_TRUE(ReadAfeParameterBlock(bridge, Handle(), block, s0));
@@ -150,9 +150,9 @@ TEST_F(AfeDeviceIoTest, WriteStoresTheNewCheckWordAndWritesSectionOne) {
     EXPECT_TRUE(WriteAfeParameterBlock(bridge, Handle(), block));
     EXPECT_TRUE(AfeBlockCheckWordValid(written));
     EXPECT_EQ(written[0x192 + 1], 0x3C);
-    EXPECT_EQ(GetU16(written, kAfeCheckWord), block.checkWord);
+    EXPECT_EQ(platform::GetU16(written, kAfeCheckWord), block.checkWord);
     EXPECT_EQ(block.bytes, written);
-    EXPECT_NE(block.checkWord, GetU16(section1, kAfeCheckWord));
+    EXPECT_NE(block.checkWord, platform::GetU16(section1, kAfeCheckWord));
 }
 
 TEST_F(AfeDeviceIoTest, WriteFailsWithoutWritingWhenTheModeIsRefused) {

@@ -7,7 +7,7 @@
 #include "updater/afe/AfeParameterBlock.h"
 #include "updater/afe/AfeSection0Block.h"
 #include "updater/afe/ByteSum16.h"
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta {
 namespace {
@@ -45,8 +45,8 @@ AfeBlockBytes BlockWithLength(std::uint16_t length) {
     AfeBlockBytes bytes;
     bytes.fill(0xFF);
     for (std::size_t i = 4; i < length && i < bytes.size(); ++i) bytes[i] = 1;
-    PutU16(bytes, kAfeLength, length);
-    PutU16(bytes, kAfeCheckWord, 0xBEEF);  // never part of the sum
+    platform::PutU16(bytes, kAfeLength, length);
+    platform::PutU16(bytes, kAfeCheckWord, 0xBEEF);  // never part of the sum
     return bytes;
 }
 
@@ -71,18 +71,18 @@ INSTANTIATE_TEST_SUITE_P(Lengths, AfeBlockCheckWordTest,
 TEST(AfeBlockCheckWordTest, WrapsModulo65536) {
     AfeBlockBytes bytes;
     bytes.fill(0xFF);
-    PutU16(bytes, kAfeLength, 2046);
+    platform::PutU16(bytes, kAfeLength, 2046);
     EXPECT_EQ(AfeBlockCheckWord(bytes), (0x55 + 2042 * 0xFF) % 65536);
 }
 
 TEST(AfeBlockCheckWordTest, OutOfRangeLengthIsAcceptedOnlyWithCheckWordZero) {
     AfeBlockBytes bytes = BlockWithLength(0xFFFF);
     EXPECT_FALSE(AfeBlockCheckWordValid(bytes));
-    PutU16(bytes, kAfeCheckWord, 0);
+    platform::PutU16(bytes, kAfeCheckWord, 0);
     EXPECT_TRUE(AfeBlockCheckWordValid(bytes));
 
     bytes = BlockWithLength(2046);
-    PutU16(bytes, kAfeCheckWord, 0x55 + 2042);
+    platform::PutU16(bytes, kAfeCheckWord, 0x55 + 2042);
     EXPECT_TRUE(AfeBlockCheckWordValid(bytes));
     bytes[2045] = 2;  // last summed byte
     EXPECT_FALSE(AfeBlockCheckWordValid(bytes));
@@ -93,9 +93,9 @@ TEST(AfeBlockCheckWordTest, OutOfRangeLengthIsAcceptedOnlyWithCheckWordZero) {
 Section0Bytes Section0With(std::uint16_t length, std::uint16_t word) {
     Section0Bytes bytes;
     bytes.fill(0x77);
-    for (std::size_t at = 8; at < bytes.size(); at += 2) PutU16(bytes, at, word);
-    PutU16(bytes, kSection0Length, length);
-    PutU16(bytes, kSection0CheckWordOffset, 0x1234);
+    for (std::size_t at = 8; at < bytes.size(); at += 2) platform::PutU16(bytes, at, word);
+    platform::PutU16(bytes, kSection0Length, length);
+    platform::PutU16(bytes, kSection0CheckWordOffset, 0x1234);
     return bytes;
 }
 
@@ -122,10 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Section0CheckWordTest, LastWordCountsAndStoredWordIsCompared) {
     Section0Bytes bytes = Section0With(8, 0);
-    PutU16(bytes, 510, 0x0100);
+    platform::PutU16(bytes, 510, 0x0100);
     EXPECT_EQ(Section0CheckWord(bytes), 0x0155);
     EXPECT_FALSE(Section0CheckWordValid(bytes));
-    PutU16(bytes, kSection0CheckWordOffset, 0x0155);
+    platform::PutU16(bytes, kSection0CheckWordOffset, 0x0155);
     EXPECT_TRUE(Section0CheckWordValid(bytes));
 }
 

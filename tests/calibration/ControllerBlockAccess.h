@@ -12,7 +12,7 @@
 #include "device/HidBridge.h"
 #include "sim/SimController.h"
 #include "updater/afe/AfeDeviceIo.h"
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta::calibration::test {
 
@@ -40,7 +40,7 @@ inline void EditControllerBlocks(device::HidBridge& bridge, device::HidHandle ha
     ASSERT_TRUE(WriteAfeParameterBlock(bridge, handle, block));
     if (section0 == section0Before) return;
     Section0Bytes bytes = EncodeAfeSection0Block(section0);
-    PutU16(bytes, kSection0CheckWordOffset, Section0CheckWord(bytes));
+    platform::PutU16(bytes, kSection0CheckWordOffset, Section0CheckWord(bytes));
     ASSERT_EQ(bridge.KV8350WriteSection(handle, kSection0Number, 0, kSection0Size, bytes.data(),
                                         kAfeWriteSectionCommit),
               1);

@@ -90,20 +90,20 @@ TEST(BlockImageReader, EachCheckFailsOnItsOwn) {
         {"record data size 33",
          none,
          [](auto& b, auto&) {
-             PutU16(b, kRecordDataSizeAt, 33);
+             platform::PutU16(b, kRecordDataSizeAt, 33);
              ResealHeader(b);
          },
          ReadFailure::RecordDataSize},
         {"main record count 7169",
          none,
          [](auto& b, auto&) {
-             PutU16(b, kMainRecordCountAt, 7169);
+             platform::PutU16(b, kMainRecordCountAt, 7169);
              ResealHeader(b);
          },
          ReadFailure::MainRecordCapacity},
-        {"extension table 3 count 33", none, [](auto& b, auto&) { PutU16(b, kExtensionCountAt[2], 33); },
+        {"extension table 3 count 33", none, [](auto& b, auto&) { platform::PutU16(b, kExtensionCountAt[2], 33); },
          ReadFailure::ExtensionTableCapacity},
-        {"extension table 1 count 0xFFFF", none, [](auto& b, auto&) { PutU16(b, kExtensionCountAt[0], 0xFFFF); },
+        {"extension table 1 count 0xFFFF", none, [](auto& b, auto&) { platform::PutU16(b, kExtensionCountAt[0], 0xFFFF); },
          ReadFailure::ExtensionTableCapacity},
     };
     for (const CorruptionCase& c : cases) {
@@ -134,7 +134,7 @@ TEST(BlockImageReader, ExtraRecordOnlyForThe4500FamilyAndAtMostFive) {
     ImageReadResult result = ReadBlock(built.bytes, 20, *image);
     ASSERT_TRUE(result.ok) << result.reason;
     EXPECT_EQ(image->extraRecord[0], 5);
-    EXPECT_EQ(GetU32(image->extraRecord, kExtraRecordValueAt), built.codeRows * 32);
+    EXPECT_EQ(platform::GetU32(image->extraRecord, kExtraRecordValueAt), built.codeRows * 32);
 
     std::vector<std::uint8_t> six = built.bytes;
     six[kMainAt] = 6;
@@ -169,13 +169,13 @@ TEST(BlockImageReader, RefusesWithoutReadingFurther) {
         {"check word", [](auto& b) { b[kHeaderCheckWordAt] ^= 1; }, 1 + 54},
         {"main count above capacity",
          [](auto& b) {
-             PutU16(b, kMainRecordCountAt, 0xFFFF);
+             platform::PutU16(b, kMainRecordCountAt, 0xFFFF);
              ResealHeader(b);
          },
          1 + 54},
         {"record size above 32",
          [](auto& b) {
-             PutU16(b, kRecordDataSizeAt, 0xFFFF);
+             platform::PutU16(b, kRecordDataSizeAt, 0xFFFF);
              ResealHeader(b);
          },
          1 + 54},
@@ -281,7 +281,7 @@ TEST(BlockImageReader, FillRuleOddCaseComesOutWhole) {
     const std::size_t filler = ExtensionAt(built, 0);
     withoutFiller.erase(withoutFiller.begin() + static_cast<std::ptrdiff_t>(filler),
                         withoutFiller.begin() + static_cast<std::ptrdiff_t>(filler + 36));
-    PutU16(withoutFiller, kExtensionRecordCountAt, 3);
+    platform::PutU16(withoutFiller, kExtensionRecordCountAt, 3);
     EXPECT_EQ(ReadBlock(withoutFiller, 10, *image).failure, ReadFailure::ExtensionTableShort);
 }
 
@@ -292,10 +292,10 @@ TEST(BlockImageReader, ShortRecordsKeepTheirBytesAtTheStartOfTheSlot) {
     bytes[0] = 54;
     bytes[kSeriesCodeAt] = '3';
     bytes[kCustomerIndexAt] = bytes[kCustomerIndexAt + 1] = 'X';
-    PutU16(bytes, kMainRecordCountAt, kCount);
-    PutU16(bytes, kRecordDataSizeAt, kS);
+    platform::PutU16(bytes, kMainRecordCountAt, kCount);
+    platform::PutU16(bytes, kRecordDataSizeAt, kS);
     const std::vector<std::uint8_t> records = PatternBytes(kCount * kSize, 77);
-    PutU32(bytes, kMainRecordSumAt, ImageChecksum32(records));
+    platform::PutU32(bytes, kMainRecordSumAt, ImageChecksum32(records));
     ResealHeader(bytes);
     bytes.insert(bytes.end(), records.begin(), records.end());
     auto image = NewImage();
@@ -316,8 +316,8 @@ TEST(BlockImageReader, ShortExtensionRecordsAreCompletedWithZerosBeforeTheirChec
     bytes[0] = 54;
     bytes[kSeriesCodeAt] = '3';
     bytes[kCustomerIndexAt] = bytes[kCustomerIndexAt + 1] = 'X';
-    PutU16(bytes, kRecordDataSizeAt, kS);
-    PutU32(bytes, kMainRecordSumAt, kImageChecksumSeed);  // no main records
+    platform::PutU16(bytes, kRecordDataSizeAt, kS);
+    platform::PutU32(bytes, kMainRecordSumAt, kImageChecksumSeed);  // no main records
     std::array<std::array<std::uint8_t, 36>, 3> records{};
     for (std::size_t r = 0; r < records.size(); ++r) {
         const std::vector<std::uint8_t> data = PatternBytes(kSize, static_cast<std::uint32_t>(50 + r));
@@ -326,11 +326,11 @@ TEST(BlockImageReader, ShortExtensionRecordsAreCompletedWithZerosBeforeTheirChec
         records[r][2] = static_cast<std::uint8_t>(records[r][2] - RecordChecksum8Of(records[r]) + (r == 1));
         bytes.insert(bytes.end(), records[r].begin(), records[r].begin() + kSize);
     }
-    PutU16(bytes, kExtensionRecordCountAt, 3);
-    PutU16(bytes, kExtensionCountAt[0], 2);
+    platform::PutU16(bytes, kExtensionRecordCountAt, 3);
+    platform::PutU16(bytes, kExtensionCountAt[0], 2);
     std::vector<std::uint8_t> table(records[0].begin(), records[0].end());
     table.insert(table.end(), records[2].begin(), records[2].end());
-    PutU16(bytes, kExtensionSumAt[0], ExtensionTableSum(table));
+    platform::PutU16(bytes, kExtensionSumAt[0], ExtensionTableSum(table));
     ResealHeader(bytes);
 
     auto image = NewImage();
@@ -357,7 +357,7 @@ TEST(BlockImageReader, ManyExtensionRecordsAreReadWhole) {
         record[kFlashRecordChecksumAt] = static_cast<std::uint8_t>(RecordChecksum8Of(record) + 1);
     }
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(first), dropped.begin(), dropped.end());
-    PutU16(bytes, kExtensionRecordCountAt, static_cast<std::uint16_t>(kDropped + 128));
+    platform::PutU16(bytes, kExtensionRecordCountAt, static_cast<std::uint16_t>(kDropped + 128));
 
     const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-block-reader-many.68p");
     {

@@ -26,22 +26,22 @@ TEST(ContainerImageReader, EachCheckFailsOnItsOwn) {
         ReadFailure expected;
     };
     const Case cases[] = {
-        {"section count 0", [](auto& b, auto&) { PutU16(b, kSectionCountAt, 0); }, ReadFailure::SectionCountZero},
-        {"section count 21", [](auto& b, auto&) { PutU16(b, kSectionCountAt, 21); }, ReadFailure::SectionCountCapacity},
-        {"descriptor 1 kind 2", [](auto& b, auto&) { PutU16(b, kDescriptor1At + kDescriptorKindAt, 2); }, ReadFailure::Descriptor},
-        {"descriptor 1 size 36", [](auto& b, auto&) { PutU16(b, kDescriptor1At + kDescriptorSizeAt, 36); }, ReadFailure::Descriptor},
-        {"descriptor 2 kind 1", [](auto& b, auto&) { PutU16(b, kDescriptor2At + kDescriptorKindAt, 1); }, ReadFailure::Descriptor},
-        {"descriptor 2 size 32", [](auto& b, auto&) { PutU16(b, kDescriptor2At + kDescriptorSizeAt, 32); }, ReadFailure::Descriptor},
-        {"descriptor 3 beyond the file", [](auto& b, auto&) { PutU32(b, kDescriptor1At + kDescriptorPositionAt, 0x100000); },
+        {"section count 0", [](auto& b, auto&) { platform::PutU16(b, kSectionCountAt, 0); }, ReadFailure::SectionCountZero},
+        {"section count 21", [](auto& b, auto&) { platform::PutU16(b, kSectionCountAt, 21); }, ReadFailure::SectionCountCapacity},
+        {"descriptor 1 kind 2", [](auto& b, auto&) { platform::PutU16(b, kDescriptor1At + kDescriptorKindAt, 2); }, ReadFailure::Descriptor},
+        {"descriptor 1 size 36", [](auto& b, auto&) { platform::PutU16(b, kDescriptor1At + kDescriptorSizeAt, 36); }, ReadFailure::Descriptor},
+        {"descriptor 2 kind 1", [](auto& b, auto&) { platform::PutU16(b, kDescriptor2At + kDescriptorKindAt, 1); }, ReadFailure::Descriptor},
+        {"descriptor 2 size 32", [](auto& b, auto&) { platform::PutU16(b, kDescriptor2At + kDescriptorSizeAt, 32); }, ReadFailure::Descriptor},
+        {"descriptor 3 beyond the file", [](auto& b, auto&) { platform::PutU32(b, kDescriptor1At + kDescriptorPositionAt, 0x100000); },
          ReadFailure::Descriptor},
         {"file ends in descriptor 2", [](auto& b, auto&) { b.resize(kDescriptor2At + 9); }, ReadFailure::Descriptor},
-        {"code record count 2049", [](auto& b, auto&) { PutU16(b, kDescriptor2At + kDescriptorCountAt, 2049); },
+        {"code record count 2049", [](auto& b, auto&) { platform::PutU16(b, kDescriptor2At + kDescriptorCountAt, 2049); },
          ReadFailure::CodeRecordCapacity},
         {"file ends in the code records", [](auto& b, const BuiltImage& built) { b.resize(kCodeAt + built.codeRows * 36 - 1); },
          ReadFailure::CodeRecordsShort},
-        {"section record count 33", [](auto& b, auto&) { PutU16(b, kSectionRecordCountAt + 2, 33); },
+        {"section record count 33", [](auto& b, auto&) { platform::PutU16(b, kSectionRecordCountAt + 2, 33); },
          ReadFailure::SectionRecordCapacity},
-        {"sections before the file", [](auto& b, auto&) { PutU32(b, kSectionDataOffsetAt, 0); PutU16(b, 0, 0x8000); },
+        {"sections before the file", [](auto& b, auto&) { platform::PutU32(b, kSectionDataOffsetAt, 0); platform::PutU16(b, 0, 0x8000); },
          ReadFailure::SectionOffset},
         {"file ends in the last section", [](auto& b, auto&) { b.pop_back(); }, ReadFailure::SectionRecordsShort},
         {"check word", [](auto& b, auto&) { b[kContainerCheckWordAt] ^= 1; }, ReadFailure::ContainerCheckWord},
@@ -132,7 +132,7 @@ TEST(ContainerImageReader, ClearsWhatAnEarlierReadLeftAndSetsFixedTexts) {
     // Even a refused read clears them and decides the texts.
     image->sections[0].valid = true;
     std::vector<std::uint8_t> zero = built.bytes;
-    PutU16(zero, kSectionCountAt, 0);
+    platform::PutU16(zero, kSectionCountAt, 0);
     const ImageReadResult refused = ReadContainer(zero, *image);
     EXPECT_FALSE(image->sections[0].valid);
     ASSERT_TRUE(refused.texts);
@@ -142,9 +142,9 @@ TEST(ContainerImageReader, ClearsWhatAnEarlierReadLeftAndSetsFixedTexts) {
 TEST(ContainerImageReader, NegativeCodeCountReadsNoCodeRecords) {
     const BuiltImage built = Build(DefaultSpec());
     std::vector<std::uint8_t> bytes = built.bytes;
-    PutU16(bytes, kDescriptor2At + kDescriptorCountAt, 0x8000);
+    platform::PutU16(bytes, kDescriptor2At + kDescriptorCountAt, 0x8000);
     // Descriptor 2 changed, and no code record is summed: reseal the word.
-    PutU16(bytes, kContainerCheckWordAt,
+    platform::PutU16(bytes, kContainerCheckWordAt,
            ContainerCheckWord({}, std::span(bytes).subspan(kDescriptor1At, 3 * kDescriptorSize)));
     auto image = NewImage();
     const ImageReadResult result = ReadContainer(bytes, *image);
@@ -155,7 +155,7 @@ TEST(ContainerImageReader, NegativeCodeCountReadsNoCodeRecords) {
 TEST(ContainerImageReader, DiagnoseShowsEveryCheck) {
     const BuiltImage built = Build(DefaultSpec());
     std::vector<std::uint8_t> bytes = built.bytes;
-    PutU16(bytes, kDescriptor1At + kDescriptorKindAt, 7);
+    platform::PutU16(bytes, kDescriptor1At + kDescriptorKindAt, 7);
     const ImageReadResult result = ReadContainer(bytes, *NewImage(), ReadMode::Diagnose);
     EXPECT_EQ(result.failure, ReadFailure::Descriptor);
     std::vector<std::string> names;

@@ -17,7 +17,7 @@
 #include "updater/image/ImageFamilies.h"
 #include "updater/image/ImageSums.h"
 #include "updater/image/ImageWriter.h"
-#include "updater/image/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta::image::test {
 
@@ -72,7 +72,7 @@ inline ImageReadResult ReadContainer(const std::vector<std::uint8_t>& bytes, Fir
 // After a change inside header bytes 0..31 of a new-layout image, so that
 // only the check under test fails.
 inline void ResealHeader(std::vector<std::uint8_t>& bytes) {
-    PutU16(bytes, kHeaderCheckWordAt, HeaderCheckWord(bytes));
+    platform::PutU16(bytes, kHeaderCheckWordAt, HeaderCheckWord(bytes));
 }
 
 }  // namespace overta::image::test

@@ -20,8 +20,8 @@ Header NewHeader(char series, const char* model = "ab12", const char* version = 
     h[kInterfaceCodeAt] = 'U';
     h[kTouchPointsAt] = 'A';
     h[kCustomerIndexAt] = h[kCustomerIndexAt + 1] = 'X';
-    PutU16(h, kFirmwareCrcAt, 0x1234);
-    PutU16(h, kHeaderCheckWordAt, HeaderCheckWord(h));
+    platform::PutU16(h, kFirmwareCrcAt, 0x1234);
+    platform::PutU16(h, kHeaderCheckWordAt, HeaderCheckWord(h));
     return h;
 }
 
@@ -63,13 +63,13 @@ TEST(ImageHeaderText, CustomerSuffixByIndex) {
         Header h = NewHeader('1', "m1");
         h[kCustomerIndexAt] = c.low;
         h[kCustomerIndexAt + 1] = c.high;
-        PutU16(h, kHeaderCheckWordAt, HeaderCheckWord(h));
+        platform::PutU16(h, kHeaderCheckWordAt, HeaderCheckWord(h));
         const HeaderParse parse = ParseImageHeader(h, CustomerTable());
         EXPECT_EQ(parse.texts.modelText, std::string("M1") + c.suffix) << int{c.low} << "/" << int{c.high};
     }
     // A table shorter than 179 names: an index it does not reach is unknown.
     Header h = NewHeader('1', "m1");
-    PutU16(h, kCustomerIndexAt, 5);
+    platform::PutU16(h, kCustomerIndexAt, 5);
     const std::string_view few[] = {"KORU", "KORU"};
     EXPECT_EQ(ParseImageHeader(h, few).texts.modelText, "M1 (Unknown)");
 }
@@ -86,12 +86,12 @@ TEST(ImageHeaderText, InterfaceAndTouchTexts) {
 TEST(ImageHeaderText, CrcTextsForParameterSeriesAndOthers) {
     for (char series : {'1', '2', '3', '4', '5', '6', '7', '8', '9', ':', ';'}) {
         Header h = NewHeader(series);
-        PutU16(h, kFirmwareCrcAt, 0xF000);
-        PutU16(h, kExtensionSumAt[0], 0x1234);  // word 38
-        PutU16(h, kExtensionSumAt[1], 0xBEEF);  // word 42
-        PutU16(h, kExtensionSumAt[3], 3);       // word 46
-        PutU16(h, kExtensionSumAt[2], 7);       // word 50
-        PutU16(h, kHeaderCheckWordAt, HeaderCheckWord(h));
+        platform::PutU16(h, kFirmwareCrcAt, 0xF000);
+        platform::PutU16(h, kExtensionSumAt[0], 0x1234);  // word 38
+        platform::PutU16(h, kExtensionSumAt[1], 0xBEEF);  // word 42
+        platform::PutU16(h, kExtensionSumAt[3], 3);       // word 46
+        platform::PutU16(h, kExtensionSumAt[2], 7);       // word 50
+        platform::PutU16(h, kHeaderCheckWordAt, HeaderCheckWord(h));
         const HeaderParse parse = ParseImageHeader(h, CustomerTable());
         ASSERT_TRUE(parse.checkWordOk);
         if (series >= '6' && series <= '9') {
@@ -114,14 +114,14 @@ TEST(ImageHeaderText, CheckWordCoversTheLowCrcByteOnly) {
     const HeaderParse parse = ParseImageHeader(h, CustomerTable());
     EXPECT_FALSE(parse.checkWordOk);
     EXPECT_EQ(parse.computedCheckWord, HeaderCheckWord(h));
-    EXPECT_EQ(parse.storedCheckWord, GetU16(h, kHeaderCheckWordAt));
+    EXPECT_EQ(parse.storedCheckWord, platform::GetU16(h, kHeaderCheckWordAt));
 }
 
 TEST(ImageHeaderText, OldLayoutNeedsTheTextAndItsZeroByte) {
     Header h{};
     h[0] = 16;
     std::memcpy(&h[1], "KORU LOADER BIN", 15);
-    PutU16(h, kFirmwareCrcAt, 0xABCD);
+    platform::PutU16(h, kFirmwareCrcAt, 0xABCD);
     EXPECT_TRUE(IsOldLayout(h));
     const ImageTexts texts = OldLayoutTexts(h);
     EXPECT_EQ(texts.seriesText, "Unknown");

@@ -86,20 +86,20 @@ TEST(ImageWriter, EveryFamilyReadsBackAndBootsWithItsIdentity) {
             EXPECT_EQ(result.texts->interfaceText, "USB");
             EXPECT_EQ(result.texts->touchText, "All Points");
             const auto& h = image->blockHeader;
-            EXPECT_EQ(GetU16(h, kMainRecordCountAt), built.codeRows);
+            EXPECT_EQ(platform::GetU16(h, kMainRecordCountAt), built.codeRows);
             EXPECT_EQ(built.codeRows, 42u);  // 40 payload rows and 2 identity rows
             // Programming order: main records, tables 1, 2, 3, 4.
-            flash.WriteRun(image->mainRecords, GetU16(h, kMainRecordCountAt));
+            flash.WriteRun(image->mainRecords, platform::GetU16(h, kMainRecordCountAt));
             for (std::size_t t = 0; t < 4; ++t) flash.WriteRun(image->extensionTables[t], spec.extensionCounts[t]);
             EXPECT_EQ(flash.RowsWritten(), 42u + 3 + 2 + 32);
-            headerCrc = GetU16(h, kFirmwareCrcAt);
-            codeLength = family.familyCode == kExtraRecordFamilyCode ? GetU32(image->extraRecord, kExtraRecordValueAt)
-                                                                     : GetU16(h, kCodeLengthAt);
+            headerCrc = platform::GetU16(h, kFirmwareCrcAt);
+            codeLength = family.familyCode == kExtraRecordFamilyCode ? platform::GetU32(image->extraRecord, kExtraRecordValueAt)
+                                                                     : platform::GetU16(h, kCodeLengthAt);
             if (SeriesCarriesParameterTexts(static_cast<std::uint8_t>(family.seriesCode))) {
                 // What the header shows is what the controller will report.
                 EXPECT_EQ(result.texts->parameterCrcText, CrcText(built.identity.parameterCrc));
-                EXPECT_EQ(GetU16(h, 42), 0x4321);  // table 2 is empty: the requested CRC
-                EXPECT_EQ(built.identity.parameterVersion & 0xFF, GetU16(h, 50) & 0xFF);
+                EXPECT_EQ(platform::GetU16(h, 42), 0x4321);  // table 2 is empty: the requested CRC
+                EXPECT_EQ(built.identity.parameterVersion & 0xFF, platform::GetU16(h, 50) & 0xFF);
             } else {
                 EXPECT_EQ(built.identity.parameterCrc, 0x4321);
                 EXPECT_EQ(built.identity.parameterVersion, 0x0109);
@@ -107,13 +107,13 @@ TEST(ImageWriter, EveryFamilyReadsBackAndBootsWithItsIdentity) {
         } else {
             const ImageReadResult result = ReadContainer(built.bytes, *image);
             ASSERT_TRUE(result.ok) << result.reason;
-            const auto count = GetU16(std::span(image->descriptors).subspan(kDescriptorSize), kDescriptorCountAt);
+            const auto count = platform::GetU16(std::span(image->descriptors).subspan(kDescriptorSize), kDescriptorCountAt);
             flash.WriteRun(image->codeRecords, count);
             for (std::size_t j = 0; j < spec.sectionRecordCounts.size(); ++j) {
                 EXPECT_TRUE(image->sections[j].valid);
                 flash.WriteRun(image->sections[j].records, spec.sectionRecordCounts[j]);
             }
-            headerCrc = GetU16(image->containerHeader, kContainerFirmwareCrcAt);
+            headerCrc = platform::GetU16(image->containerHeader, kContainerFirmwareCrcAt);
             codeLength = static_cast<std::uint16_t>(count * 32);
             EXPECT_EQ(built.identity.parameterVersion, 0x0109);
         }
@@ -143,7 +143,7 @@ TEST(ImageWriter, OldLayoutAndContainerWithoutSectionsProgramTheSameCode) {
     ImageSpec container = SpecFor(".66p", 3);
     container.containerHeaderSize = 80;
     const BuiltImage built = Build(container);
-    EXPECT_EQ(static_cast<std::int16_t>(GetU16(built.bytes, kContainerHeaderSizeAt)), 80);
+    EXPECT_EQ(static_cast<std::int16_t>(platform::GetU16(built.bytes, kContainerHeaderSizeAt)), 80);
     EXPECT_TRUE(ReadContainer(built.bytes, *NewImage()).ok);
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/ProcessRunner.h"
 #include "updater/image/ImageSums.h"
-#include "updater/image/LittleEndian.h"
+#include "platform/LittleEndian.h"
 #include "updater/workflow/UpdateRecord.h"
 
 namespace overta::page::testing {
@@ -118,11 +118,11 @@ TEST_F(UpdateFailureTest, ARecordWithABadChecksum) {
         std::fstream file(folder_ / "run.68p", std::ios::in | std::ios::out | std::ios::binary);
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
         const std::size_t headerLength = bytes[0];
-        const std::size_t mainCount = image::GetU16(bytes, 17);
+        const std::size_t mainCount = platform::GetU16(bytes, 17);
         bytes[headerLength + 5 * 36 + 34] ^= 0x01;
-        image::PutU32(bytes, 19,
+        platform::PutU32(bytes, 19,
                       image::ImageChecksum32(std::span(bytes).subspan(headerLength, mainCount * 36)));
-        image::PutU16(bytes, 33, image::HeaderCheckWord(std::span(bytes).first(54)));
+        platform::PutU16(bytes, 33, image::HeaderCheckWord(std::span(bytes).first(54)));
         file.seekp(0);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         file.close();
@@ -137,14 +137,14 @@ TEST_F(UpdateFailureTest, ARecordWithABadChecksum) {
         std::fstream file(folder_ / "run.66p", std::ios::in | std::ios::out | std::ios::binary);
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), {});
         const std::size_t descriptor1 = 162, descriptor2 = 172;
-        const std::size_t codeAt = image::GetU32(bytes, descriptor2 + 6) + 82;
-        const std::size_t count = image::GetU16(bytes, descriptor2 + 4);
-        const std::size_t descriptor3 = image::GetU32(bytes, descriptor1 + 6) + 82;
+        const std::size_t codeAt = platform::GetU32(bytes, descriptor2 + 6) + 82;
+        const std::size_t count = platform::GetU16(bytes, descriptor2 + 4);
+        const std::size_t descriptor3 = platform::GetU32(bytes, descriptor1 + 6) + 82;
         bytes[codeAt + 3 * 36 + 34] ^= 0x01;
         std::vector<std::uint8_t> descriptors(bytes.begin() + descriptor1, bytes.begin() + descriptor1 + 20);
         descriptors.insert(descriptors.end(), bytes.begin() + static_cast<std::ptrdiff_t>(descriptor3),
                            bytes.begin() + static_cast<std::ptrdiff_t>(descriptor3) + 10);
-        image::PutU16(bytes, 72,
+        platform::PutU16(bytes, 72,
                       image::ContainerCheckWord(std::span(bytes).subspan(codeAt, count * 36), descriptors));
         file.seekp(0);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

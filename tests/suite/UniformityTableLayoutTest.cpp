@@ -8,14 +8,14 @@
 #include "suite/UniformityCsvLog.h"
 #include "suite/UniformityDumpText.h"
 #include "suite/UniformityTableLayout.h"
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta::suite {
 namespace {
 
 std::vector<std::uint8_t> Image(std::size_t size, std::uint16_t length) {
     std::vector<std::uint8_t> image(size, 0);
-    PutU16(image, kTableLengthAt, length);
+    platform::PutU16(image, kTableLengthAt, length);
     return image;
 }
 
@@ -23,13 +23,13 @@ TEST(UniformityCheckWord, SumsBytesFrom4UpToTheStoredLength) {
     auto image = Image(6144, 4);
     image[4] = 0x10;  // outside L = 4
     EXPECT_EQ(UniformityCheckWord(image), 0x55);
-    PutU16(image, 0, 6);
+    platform::PutU16(image, 0, 6);
     image[5] = 0x20;
     image[6] = 0x40;  // outside L = 6
     EXPECT_EQ(UniformityCheckWord(image), 0x55 + 0x10 + 0x20);
     // No range test of its own: L = 0..3 sums nothing, a length beyond the
     // bytes sums what is there.
-    PutU16(image, 0, 2);
+    platform::PutU16(image, 0, 2);
     EXPECT_EQ(UniformityCheckWord(image), 0x55);
     auto small = Image(8, 0xFFFF);
     small[7] = 1;
@@ -47,9 +47,9 @@ TEST(IsErasedTable, AnyOfLengthThresholdOrCheckWordErased) {
     EXPECT_FALSE(IsErasedTable(table));
     for (int field = 0; field < 3; ++field) {
         auto t = table;
-        if (field == 0) PutU16(t, kTableLengthAt, 0xFFFF);
+        if (field == 0) platform::PutU16(t, kTableLengthAt, 0xFFFF);
         if (field == 1) t[kTableThresholdAt] = 0xFF;
-        if (field == 2) PutU16(t, kTableCheckWordAt, 0xFFFF);
+        if (field == 2) platform::PutU16(t, kTableCheckWordAt, 0xFFFF);
         EXPECT_TRUE(IsErasedTable(t)) << field;
     }
 }
@@ -57,13 +57,13 @@ TEST(IsErasedTable, AnyOfLengthThresholdOrCheckWordErased) {
 // A large image with points (k, 10 + k, k - 5) for counts {2, 0, 3}.
 UniformityImage LargeWithPoints() {
     UniformityImage large{};
-    PutU16(large, kTableLengthAt, 6144);
+    platform::PutU16(large, kTableLengthAt, 6144);
     large[kTableThresholdAt] = 15;
     const int counts[] = {2, 0, 3};
     std::size_t first = 0;
     for (std::size_t f = 0; f < 3; ++f) {
-        PutU16(large, LargeCountOffset(f), static_cast<std::uint16_t>(counts[f]));
-        PutU16(large, LargeFirstIndexOffset(f), static_cast<std::uint16_t>(first));
+        platform::PutU16(large, LargeCountOffset(f), static_cast<std::uint16_t>(counts[f]));
+        platform::PutU16(large, LargeFirstIndexOffset(f), static_cast<std::uint16_t>(first));
         first += static_cast<std::size_t>(counts[f]);
     }
     for (std::size_t k = 0; k < first; ++k)
@@ -76,7 +76,7 @@ TEST(ConvertToSmallLayout, RebuildsEveryRecordFromTheLargeImage) {
     UniformityImage dest;
     dest.fill(0xAB);
     ConvertToSmallLayout(LargeWithPoints(), dest, 0);
-    EXPECT_EQ(GetU16(dest, 0), 6144);
+    EXPECT_EQ(platform::GetU16(dest, 0), 6144);
     EXPECT_EQ(dest[4], 15);
     EXPECT_EQ(dest[SmallCountOffset(0)], 2);
     EXPECT_EQ(dest[SmallCountOffset(1)], 0);
@@ -104,9 +104,9 @@ TEST(ConvertToSmallLayout, KeepingLaterFrequenciesClearsOnlyTheFirstThreeRecords
 
 TEST(ConvertToSmallLayout, NeverCopiesMoreThanARecordHoldsOrReadsPastTheImage) {
     UniformityImage large{};
-    PutU16(large, LargeCountOffset(0), 300);
-    PutU16(large, LargeFirstIndexOffset(1), 0xFFFF);
-    PutU16(large, LargeCountOffset(1), 5);
+    platform::PutU16(large, LargeCountOffset(0), 300);
+    platform::PutU16(large, LargeFirstIndexOffset(1), 0xFFFF);
+    platform::PutU16(large, LargeCountOffset(1), 5);
     UniformityImage dest{};
     ConvertToSmallLayout(large, dest, 0);
     EXPECT_EQ(dest[SmallCountOffset(0)], 300 & 0xFF);
@@ -118,7 +118,7 @@ std::vector<std::uint8_t> ValidSmallTable() {
     table[4] = 15;
     table[SmallCountOffset(0)] = 1;
     WritePoint(table, SmallPointOffset(0, 0), {3, 4, -3});
-    PutU16(table, kTableCheckWordAt, UniformityCheckWord(table));
+    platform::PutU16(table, kTableCheckWordAt, UniformityCheckWord(table));
     return table;
 }
 
@@ -142,30 +142,30 @@ struct InvalidCase {
 TEST(UniformityDumpText, TablesThatReachBeyondTheImageAreInvalid) {
     const InvalidCase cases[] = {
         {"wrong check word", false, 6144, [](auto& t) { t[2] ^= 1; }},
-        {"length above S", false, 6144, [](auto& t) { PutU16(t, 0, 6145); }},
+        {"length above S", false, 6144, [](auto& t) { platform::PutU16(t, 0, 6145); }},
         // 6 + 301 * 19 + 3 * 140 = 6145 bytes
         {"small count past the end", false, 6144, [](auto& t) { t[SmallCountOffset(19)] = 140; }},
-        {"large count past the end", true, 1024, [](auto& t) { PutU16(t, LargeCountOffset(0), 400); }},
+        {"large count past the end", true, 1024, [](auto& t) { platform::PutU16(t, LargeCountOffset(0), 400); }},
         {"large index past the end", true, 1024, [](auto& t) {
-             PutU16(t, LargeCountOffset(2), 1);
-             PutU16(t, LargeFirstIndexOffset(2), 313);
+             platform::PutU16(t, LargeCountOffset(2), 1);
+             platform::PutU16(t, LargeFirstIndexOffset(2), 313);
          }},
     };
     for (const auto& c : cases) {
         auto table = Image(c.size, static_cast<std::uint16_t>(c.size));
         c.spoil(table);
-        if (std::string(c.name) != "wrong check word") PutU16(table, 2, UniformityCheckWord(table));
-        else PutU16(table, 2, static_cast<std::uint16_t>(UniformityCheckWord(table) + 1));
+        if (std::string(c.name) != "wrong check word") platform::PutU16(table, 2, UniformityCheckWord(table));
+        else platform::PutU16(table, 2, static_cast<std::uint16_t>(UniformityCheckWord(table) + 1));
         EXPECT_EQ(UniformityDumpText(table, static_cast<int>(c.size), c.large), "Table is Invalid!!\n") << c.name;
     }
     // The last point that still fits is read.
     auto table = Image(1024, 1024);
-    PutU16(table, LargeCountOffset(2), 1);
-    PutU16(table, LargeFirstIndexOffset(2), 312);  // 86 + 3 * 312 + 3 = 1025 > 1024
-    PutU16(table, 2, UniformityCheckWord(table));
+    platform::PutU16(table, LargeCountOffset(2), 1);
+    platform::PutU16(table, LargeFirstIndexOffset(2), 312);  // 86 + 3 * 312 + 3 = 1025 > 1024
+    platform::PutU16(table, 2, UniformityCheckWord(table));
     EXPECT_EQ(UniformityDumpText(table, 1024, true), "Table is Invalid!!\n");
-    PutU16(table, LargeFirstIndexOffset(2), 311);
-    PutU16(table, 2, UniformityCheckWord(table));
+    platform::PutU16(table, LargeFirstIndexOffset(2), 311);
+    platform::PutU16(table, 2, UniformityCheckWord(table));
     EXPECT_EQ(UniformityDumpText(table, 1024, true).rfind("Table is Valid.\n", 0), 0u);
 }
 

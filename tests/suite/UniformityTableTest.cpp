@@ -7,7 +7,7 @@
 #include "suite/UniformityTableLayout.h"
 #include "tests/suite/FrameFileBridge.h"
 #include "tests/suite/SuiteTestSupport.h"
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta::suite::test {
 namespace {
@@ -122,7 +122,7 @@ TEST_P(FramesFromFile, TableSectionLogAndDumpMatchTheExpectedFiles) {
     const std::vector<std::uint8_t> written(t.bridge.Section2().begin(),
                                             t.bridge.Section2().begin() + static_cast<std::ptrdiff_t>(c.tableSize));
     EXPECT_EQ(written, section);
-    EXPECT_EQ(GetU16(written, kTableCheckWordAt), UniformityCheckWord(written));
+    EXPECT_EQ(platform::GetU16(written, kTableCheckWordAt), UniformityCheckWord(written));
     // Nothing beyond the table was written.
     EXPECT_TRUE(std::all_of(t.bridge.Section2().begin() + static_cast<std::ptrdiff_t>(c.tableSize),
                             t.bridge.Section2().end(), [](std::uint8_t b) { return b == 0xFF; }));
@@ -168,7 +168,7 @@ TEST_P(PointLimit, FullTableEndsWithTooManyPoints) {
     const Outcome run = t.Create(F, 15);
     ASSERT_TRUE(run.acquired);
     EXPECT_EQ(run.created, c.created);
-    for (int f = 0; f < F; ++f) EXPECT_EQ(GetU16(run.image, LargeCountOffset(static_cast<std::size_t>(f))), c.counts[static_cast<std::size_t>(f)]) << "frequency " << f;
+    for (int f = 0; f < F; ++f) EXPECT_EQ(platform::GetU16(run.image, LargeCountOffset(static_cast<std::size_t>(f))), c.counts[static_cast<std::size_t>(f)]) << "frequency " << f;
     const bool wrote = !Writes(t.bridge.Calls()).empty();
     const std::string limit = "Create Uniformity Table fail!!(Point is too much)";
     if (c.created) {
@@ -261,13 +261,13 @@ TEST(UniformityTable, FailedRegistrationUnregistersAndShowsNothing) {
 // A stored small table with one point in each of frequencies 0, 3 and 19.
 std::vector<std::uint8_t> StoredTable() {
     std::vector<std::uint8_t> table(6144, 0);
-    PutU16(table, 0, 6144);
+    platform::PutU16(table, 0, 6144);
     table[4] = 9;
     for (std::size_t f : {0u, 3u, 19u}) {
         table[SmallCountOffset(f)] = 1;
         WritePoint(table, SmallPointOffset(f, 0), {7, static_cast<std::uint8_t>(f), -3});
     }
-    PutU16(table, 2, UniformityCheckWord(table));
+    platform::PutU16(table, 2, UniformityCheckWord(table));
     return table;
 }
 
@@ -285,7 +285,7 @@ TEST_P(KeptFrequencies, OnlyKernel5And6OfTypes10And11KeepFrequencies3To19) {
     const KeepCase& c = GetParam();
     TableRun t(c.type, c.kernel, false, ReadFrameFile(DataFile("small.frames")));
     auto stored = StoredTable();
-    if (c.erased) PutU16(stored, 0, 0xFFFF);
+    if (c.erased) platform::PutU16(stored, 0, 0xFFFF);
     t.bridge.Section2() = stored;
     ASSERT_TRUE(t.Create(3, 15).created);
 
@@ -295,7 +295,7 @@ TEST_P(KeptFrequencies, OnlyKernel5And6OfTypes10And11KeepFrequencies3To19) {
         for (std::size_t f : {3u, 19u})
             std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>(SmallCountOffset(f)), kSmallRecordSize,
                         expected.begin() + static_cast<std::ptrdiff_t>(SmallCountOffset(f)));
-        PutU16(expected, 2, UniformityCheckWord(expected));
+        platform::PutU16(expected, 2, UniformityCheckWord(expected));
     }
     EXPECT_EQ(written, expected);
     // The new table's points replaced the stored point of frequency 0.

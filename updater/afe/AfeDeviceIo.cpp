@@ -1,6 +1,6 @@
 #include "updater/afe/AfeDeviceIo.h"
 
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta {
 
@@ -35,7 +35,7 @@ bool WriteAfeParameterBlock(device::HidBridge& bridge, device::HidHandle handle,
                             AfeParameterBlock& block) {
     AfeBlockBytes bytes = EncodeAfeParameterBlock(block);
     block.checkWord = AfeBlockCheckWord(bytes);
-    PutU16(bytes, kAfeCheckWord, block.checkWord);
+    platform::PutU16(bytes, kAfeCheckWord, block.checkWord);
     block.bytes = bytes;
 
     if (bridge.KV8350SetWorkingMode(handle, kAfeWriteWorkingMode) == 0) {

@@ -1,7 +1,7 @@
 #include "updater/afe/AfeParameterBlock.h"
 
 #include "updater/afe/ByteSum16.h"
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta {
 
@@ -16,8 +16,8 @@ std::size_t RecordOffset(std::size_t f) {
 AfeParameterBlock DecodeAfeParameterBlock(std::span<const std::uint8_t, kAfeBlockSize> bytes) {
     AfeParameterBlock block;
     std::copy(bytes.begin(), bytes.end(), block.bytes.begin());
-    block.length = GetU16(bytes, kAfeLength);
-    block.checkWord = GetU16(bytes, kAfeCheckWord);
+    block.length = platform::GetU16(bytes, kAfeLength);
+    block.checkWord = platform::GetU16(bytes, kAfeCheckWord);
     block.version = bytes[kAfeVersion];
     block.flags = bytes[kAfeFlags];
     block.rxChipCount = bytes[kAfeRxChipCount];
@@ -28,16 +28,16 @@ AfeParameterBlock DecodeAfeParameterBlock(std::span<const std::uint8_t, kAfeBloc
     }
     for (std::size_t r = 0; r < kAfeMaxRxChips; ++r) {
         block.rxRanges[r] = {bytes[kAfeRxRanges + 2 * r], bytes[kAfeRxRanges + 2 * r + 1]};
-        block.rxLevels[r] = GetS16(bytes, kAfeRxLevels + 2 * r);
+        block.rxLevels[r] = platform::GetS16(bytes, kAfeRxLevels + 2 * r);
         block.gainCodes[r] = bytes[kAfeGainCodes + r];
     }
     for (std::size_t j = 0; j < block.scanSelectors.size(); ++j) {
         block.scanSelectors[j] = bytes[kAfeScanSelectors + j];
     }
-    block.referenceLevel = GetS16(bytes, kAfeReferenceLevel);
+    block.referenceLevel = platform::GetS16(bytes, kAfeReferenceLevel);
     block.excitationAmplitude = bytes[kAfeExcitationAmplitude];
     for (std::size_t e = 0; e < kAfeEdgeReferenceCount; ++e) {
-        block.edgeReferences[e] = GetS16(bytes, kAfeEdgeReferences + 2 * e);
+        block.edgeReferences[e] = platform::GetS16(bytes, kAfeEdgeReferences + 2 * e);
     }
     for (std::size_t f = 0; f < kAfeMaxFrequencies; ++f) {
         block.records[f] = DecodeFrequencyRecord(
@@ -49,8 +49,8 @@ AfeParameterBlock DecodeAfeParameterBlock(std::span<const std::uint8_t, kAfeBloc
 AfeBlockBytes EncodeAfeParameterBlock(const AfeParameterBlock& block) {
     AfeBlockBytes out = block.bytes;
     std::span<std::uint8_t, kAfeBlockSize> bytes(out);
-    PutU16(bytes, kAfeLength, block.length);
-    PutU16(bytes, kAfeCheckWord, block.checkWord);
+    platform::PutU16(bytes, kAfeLength, block.length);
+    platform::PutU16(bytes, kAfeCheckWord, block.checkWord);
     bytes[kAfeVersion] = block.version;
     bytes[kAfeFlags] = block.flags;
     bytes[kAfeRxChipCount] = block.rxChipCount;
@@ -63,16 +63,16 @@ AfeBlockBytes EncodeAfeParameterBlock(const AfeParameterBlock& block) {
     for (std::size_t r = 0; r < kAfeMaxRxChips; ++r) {
         bytes[kAfeRxRanges + 2 * r] = block.rxRanges[r].first;
         bytes[kAfeRxRanges + 2 * r + 1] = block.rxRanges[r].last;
-        PutS16(bytes, kAfeRxLevels + 2 * r, block.rxLevels[r]);
+        platform::PutS16(bytes, kAfeRxLevels + 2 * r, block.rxLevels[r]);
         bytes[kAfeGainCodes + r] = block.gainCodes[r];
     }
     for (std::size_t j = 0; j < block.scanSelectors.size(); ++j) {
         bytes[kAfeScanSelectors + j] = block.scanSelectors[j];
     }
-    PutS16(bytes, kAfeReferenceLevel, block.referenceLevel);
+    platform::PutS16(bytes, kAfeReferenceLevel, block.referenceLevel);
     bytes[kAfeExcitationAmplitude] = block.excitationAmplitude;
     for (std::size_t e = 0; e < kAfeEdgeReferenceCount; ++e) {
-        PutS16(bytes, kAfeEdgeReferences + 2 * e, block.edgeReferences[e]);
+        platform::PutS16(bytes, kAfeEdgeReferences + 2 * e, block.edgeReferences[e]);
     }
     for (std::size_t f = 0; f < kAfeMaxFrequencies; ++f) {
         EncodeFrequencyRecord(block.records[f],
@@ -82,7 +82,7 @@ AfeBlockBytes EncodeAfeParameterBlock(const AfeParameterBlock& block) {
 }
 
 std::uint16_t AfeBlockCheckWord(std::span<const std::uint8_t, kAfeBlockSize> bytes) {
-    const std::uint16_t length = GetU16(bytes, kAfeLength);
+    const std::uint16_t length = platform::GetU16(bytes, kAfeLength);
     if (length < kAfeMinLength || length > kAfeMaxLength) {
         return 0;
     }
@@ -90,7 +90,7 @@ std::uint16_t AfeBlockCheckWord(std::span<const std::uint8_t, kAfeBlockSize> byt
 }
 
 bool AfeBlockCheckWordValid(std::span<const std::uint8_t, kAfeBlockSize> bytes) {
-    return GetU16(bytes, kAfeCheckWord) == AfeBlockCheckWord(bytes);
+    return platform::GetU16(bytes, kAfeCheckWord) == AfeBlockCheckWord(bytes);
 }
 
 }  // namespace overta

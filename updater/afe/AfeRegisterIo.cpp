@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta {
 
@@ -35,7 +35,7 @@ bool ReadChannelRawData(device::HidBridge& bridge, device::HidHandle handle, con
         if (bridge.KV8350ReadRegister(handle, static_cast<std::uint8_t>(c), AfeChannelRegister(range.first),
                                       static_cast<std::uint16_t>(bytes.size()), bytes.data()) == 0)
             std::fill(bytes.begin(), bytes.end(), 0);
-        for (std::size_t i = 0; i < n; ++i) dest[done + i] = GetS16(bytes, 2 * i);
+        for (std::size_t i = 0; i < n; ++i) dest[done + i] = platform::GetS16(bytes, 2 * i);
         done += n;
     }
     return true;

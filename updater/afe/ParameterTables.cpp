@@ -1,6 +1,6 @@
 #include "updater/afe/ParameterTables.h"
 
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta {
 
@@ -10,7 +10,7 @@ template <typename Table>
 Table DecodeTable(std::span<const std::uint8_t, kTableImageSize> image) {
     Table table;
     for (std::size_t i = 0; i < table.words.size(); ++i) {
-        table.words[i] = GetU16(image, 2 * (Table::kFirstIndex + i));
+        table.words[i] = platform::GetU16(image, 2 * (Table::kFirstIndex + i));
     }
     return table;
 }
@@ -19,9 +19,9 @@ template <typename Table>
 TableImage EncodeTable(const Table& table) {
     TableImage image{};
     for (std::size_t i = 0; i < table.words.size(); ++i) {
-        PutU16(image, 2 * (Table::kFirstIndex + i), table.words[i]);
+        platform::PutU16(image, 2 * (Table::kFirstIndex + i), table.words[i]);
     }
-    PutU16(image, 2 * kTableCheckIndex, table.CheckWord());
+    platform::PutU16(image, 2 * kTableCheckIndex, table.CheckWord());
     return image;
 }
 
@@ -52,7 +52,7 @@ TableImage EncodeFrequencyTable(const FrequencyTable& table) {
 }
 
 std::uint16_t TableImageCheckWord(std::span<const std::uint8_t, kTableImageSize> image) {
-    return GetU16(image, 2 * kTableCheckIndex);
+    return platform::GetU16(image, 2 * kTableCheckIndex);
 }
 
 }  // namespace overta

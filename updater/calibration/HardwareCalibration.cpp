@@ -6,7 +6,7 @@
 
 #include "updater/afe/AfeDeviceIo.h"
 #include "updater/afe/AfeRegisterIo.h"
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 #include "shared/TextFormat.h"
 #include "updater/calibration/CalibrationTolerances.h"
 #include "updater/calibration/ChipBoundarySearch.h"
@@ -88,7 +88,7 @@ GainSearchResult HardwareCalibration::SearchGain(std::uint8_t chip, std::int16_t
         std::array<std::uint8_t, 2> reading{};
         if (c_.bridge.KV8350ReadRegister(c_.handle, chip, kAfeRegGainSearchReading, 2, reading.data()) == 0)
             return std::int16_t{0};
-        return GetS16(reading, 0);
+        return platform::GetS16(reading, 0);
     });
 }
 
@@ -175,7 +175,7 @@ bool HardwareCalibration::MeasureChipLevels(bool setReference) {
         if (c_.bridge.KV8350ReadRegister(c_.handle, static_cast<std::uint8_t>(chip), kAfeRegLevelReading, 2,
                                          level.data()) == 0)
             return false;
-        c_.block.rxLevels[chip] = GetS16(level, 0);
+        c_.block.rxLevels[chip] = platform::GetS16(level, 0);
     }
     if (setReference) c_.block.referenceLevel = c_.block.rxLevels[0];
     c_.block.flags = static_cast<std::uint8_t>(c_.block.flags | kAfeFlagReferenceCaptured);

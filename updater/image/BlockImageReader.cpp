@@ -5,7 +5,7 @@
 
 #include "updater/image/ExtensionFill.h"
 #include "updater/image/ImageSums.h"
-#include "updater/image/LittleEndian.h"
+#include "platform/LittleEndian.h"
 #include "updater/image/ReadFailures.h"
 
 namespace overta::image {
@@ -97,19 +97,19 @@ ImageReadResult ReadBlockImage(ByteSource& source, const BlockReadOptions& optio
 
     // Everything that decides how much is read must fit the storage before
     // a single record is read.
-    const std::size_t dataSize = GetU16(header, kRecordDataSizeAt);
+    const std::size_t dataSize = platform::GetU16(header, kRecordDataSizeAt);
     if (dataSize > kStandardRecordDataSize) {
         log.Fatal(ReadFailure::RecordDataSize, "record data size", Format("%zu, at most %zu", dataSize, kStandardRecordDataSize));
         return log.Finish();
     }
-    const std::size_t mainCount = GetU16(header, kMainRecordCountAt);
+    const std::size_t mainCount = platform::GetU16(header, kMainRecordCountAt);
     if (mainCount > kMainRecordCapacity) {
         log.Fatal(ReadFailure::MainRecordCapacity, "main record count", Format("%zu, at most %zu", mainCount, kMainRecordCapacity));
         return log.Finish();
     }
     std::array<std::uint16_t, kExtensionTableCount> tableCounts{};
     for (std::size_t t = 0; t < kExtensionTableCount; ++t) {
-        tableCounts[t] = GetU16(header, kExtensionCountAt[t]);
+        tableCounts[t] = platform::GetU16(header, kExtensionCountAt[t]);
         if (tableCounts[t] > kExtensionTableCapacity) {
             log.Fatal(ReadFailure::ExtensionTableCapacity, Format("extension table %zu count", t + 1),
                       Format("%u, at most %zu", tableCounts[t], kExtensionTableCapacity));
@@ -122,7 +122,7 @@ ImageReadResult ReadBlockImage(ByteSource& source, const BlockReadOptions& optio
     result.mainRecordsRead = ReadMainRecords(source, mainCount, recordSize, image.mainRecords, mainSum);
 
     ExtensionFill fill(tableCounts);
-    const std::size_t extensionCount = GetU16(header, kExtensionRecordCountAt);
+    const std::size_t extensionCount = platform::GetU16(header, kExtensionRecordCountAt);
     // Extension records come in batches rather than one small read each.
     std::array<std::uint8_t, kExtensionReadBatch * kFlashRecordSize> batch;
     FlashRecordBytes work{};
@@ -160,7 +160,7 @@ ImageReadResult ReadBlockImage(ByteSource& source, const BlockReadOptions& optio
                        Format("%u good of %u", fill.Filled(t), tableCounts[t])))
             return log.Finish();
         if (!full) continue;
-        const std::uint16_t stored = GetU16(header, kExtensionSumAt[t]);
+        const std::uint16_t stored = platform::GetU16(header, kExtensionSumAt[t]);
         const std::uint16_t computed = ExtensionTableSum(image.extensionTables[t].Bytes(tableCounts[t]));
         if (!log.Check(stored == computed, ReadFailure::ExtensionTableSum, Format("extension table %zu sum", t + 1),
                        Format("stored 0x%04X, computed 0x%04X", stored, computed)))
@@ -171,7 +171,7 @@ ImageReadResult ReadBlockImage(ByteSource& source, const BlockReadOptions& optio
                    Format("%zu read of %zu", result.mainRecordsRead, mainCount)))
         return log.Finish();
 
-    const std::uint32_t storedSum = GetU32(header, kMainRecordSumAt);
+    const std::uint32_t storedSum = platform::GetU32(header, kMainRecordSumAt);
     log.Check(storedSum == mainSum, ReadFailure::ImageChecksum, "main record sum",
               Format("stored 0x%08X, computed 0x%08X", storedSum, mainSum));
     return log.Finish();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "updater/image/ImageSums.h"
-#include "updater/image/LittleEndian.h"
+#include "platform/LittleEndian.h"
 #include "updater/image/ReadFailures.h"
 
 namespace overta::image {
@@ -41,10 +41,10 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
 
     ImageTexts texts;
     texts.seriesText = texts.modelText = texts.versionText = texts.interfaceText = texts.touchText = "Unknown";
-    texts.crcText = CrcText(GetU16(header, kContainerFirmwareCrcAt));
+    texts.crcText = CrcText(platform::GetU16(header, kContainerFirmwareCrcAt));
     result.texts = texts;
 
-    const std::size_t sectionCount = GetU16(header, kSectionCountAt);
+    const std::size_t sectionCount = platform::GetU16(header, kSectionCountAt);
     if (!log.Check(sectionCount != 0, ReadFailure::SectionCountZero, "section count", "0, at least 1"))
         return log.Finish();
     if (sectionCount > kSectionCapacity) {
@@ -67,14 +67,14 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
             log.Fatal(ReadFailure::Descriptor, Format("descriptor %zu", d + 1), Format("%zu of %zu bytes", got, kDescriptorSize));
             return log.Finish();
         }
-        const std::uint16_t kind = GetU16(descriptor, kDescriptorKindAt);
-        const std::uint16_t size = GetU16(descriptor, kDescriptorSizeAt);
+        const std::uint16_t kind = platform::GetU16(descriptor, kDescriptorKindAt);
+        const std::uint16_t size = platform::GetU16(descriptor, kDescriptorSizeAt);
         if (!log.Check(kind == kExpected[d].kind && size == kExpected[d].size, ReadFailure::Descriptor,
                        Format("descriptor %zu", d + 1),
                        Format("kind %u size %u, expected kind %u size %u", kind, size, kExpected[d].kind, kExpected[d].size)))
             return log.Finish();
     }
-    const std::int64_t descriptor3At = std::int64_t{GetU32(Descriptor(image, 0), kDescriptorPositionAt)} + kDescriptorPositionBase;
+    const std::int64_t descriptor3At = std::int64_t{platform::GetU32(Descriptor(image, 0), kDescriptorPositionAt)} + kDescriptorPositionBase;
     {
         source.Seek(descriptor3At);
         const std::size_t got = source.Read(Descriptor(image, 2));
@@ -86,13 +86,13 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
     }
 
     const std::span<const std::uint8_t> descriptor2 = Descriptor(image, 1);
-    const auto codeCount = static_cast<std::int16_t>(GetU16(descriptor2, kDescriptorCountAt));
+    const auto codeCount = static_cast<std::int16_t>(platform::GetU16(descriptor2, kDescriptorCountAt));
     if (codeCount > static_cast<std::int64_t>(kCodeRecordCapacity)) {
         log.Fatal(ReadFailure::CodeRecordCapacity, "code record count", Format("%d, at most %zu", codeCount, kCodeRecordCapacity));
         return log.Finish();
     }
     const std::size_t codeRecords = codeCount > 0 ? static_cast<std::size_t>(codeCount) : 0;
-    source.Seek(std::int64_t{GetU32(descriptor2, kDescriptorPositionAt)} + kDescriptorPositionBase);
+    source.Seek(std::int64_t{platform::GetU32(descriptor2, kDescriptorPositionAt)} + kDescriptorPositionBase);
     std::span<std::uint8_t> codeBytes = image.codeRecords.Bytes(codeRecords);
     result.codeRecordsRead = source.Read(codeBytes) / kFlashRecordSize;
     if (result.codeRecordsRead != codeRecords) {
@@ -100,8 +100,8 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
         return log.Finish();
     }
 
-    const std::int64_t sectionsAt = std::int64_t{static_cast<std::int16_t>(GetU16(header, kContainerHeaderSizeAt))} +
-                                    std::int64_t{GetU32(header, kSectionDataOffsetAt)};
+    const std::int64_t sectionsAt = std::int64_t{static_cast<std::int16_t>(platform::GetU16(header, kContainerHeaderSizeAt))} +
+                                    std::int64_t{platform::GetU32(header, kSectionDataOffsetAt)};
     if (!source.Seek(sectionsAt)) {
         log.Fatal(ReadFailure::SectionOffset, "section data", Format("at offset %lld", static_cast<long long>(sectionsAt)));
         return log.Finish();
@@ -111,7 +111,7 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
     // its records in turn.
     std::size_t sectionBytes = 0;
     for (std::size_t j = 0; j < sectionCount; ++j) {
-        const std::size_t count = GetU16(header, kSectionRecordCountAt + 2 * j);
+        const std::size_t count = platform::GetU16(header, kSectionRecordCountAt + 2 * j);
         if (count > kSectionRecordCapacity) break;
         sectionBytes += count * kFlashRecordSize;
     }
@@ -120,7 +120,7 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
     std::size_t taken = 0;
     for (std::size_t j = 0; j < sectionCount; ++j) {
         ImageSection& section = image.sections[j];
-        const std::size_t count = GetU16(header, kSectionRecordCountAt + 2 * j);
+        const std::size_t count = platform::GetU16(header, kSectionRecordCountAt + 2 * j);
         if (count > kSectionRecordCapacity) {
             log.Fatal(ReadFailure::SectionRecordCapacity, Format("section %zu record count", j),
                       Format("%zu, at most %zu", count, kSectionRecordCapacity));
@@ -136,7 +136,7 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
             return log.Finish();
         }
         section.sum = SectionSum(bytes);
-        const std::uint16_t stored = GetU16(header, kSectionSumAt + 2 * j);
+        const std::uint16_t stored = platform::GetU16(header, kSectionSumAt + 2 * j);
         section.valid = section.sum == stored;
         ++result.sectionsRead;
         // Not a read failure: the section stays loaded and is skipped when
@@ -146,7 +146,7 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
                                         section.valid ? "valid" : "not valid, will be skipped")});
     }
 
-    const std::uint16_t stored = GetU16(header, kContainerCheckWordAt);
+    const std::uint16_t stored = platform::GetU16(header, kContainerCheckWordAt);
     const std::uint16_t computed = ContainerCheckWord(codeBytes, image.descriptors);
     log.Check(stored == computed, ReadFailure::ContainerCheckWord, "container check word",
               Format("stored 0x%04X, computed 0x%04X", stored, computed));

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "updater/image/ImageSums.h"
-#include "updater/image/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta::image {
 
@@ -72,7 +72,7 @@ ImageTexts OldLayoutTexts(BlockHeader header) {
     ImageTexts texts;
     texts.seriesText = texts.modelText = texts.versionText = texts.interfaceText = texts.touchText =
         std::string(kUnknown);
-    texts.crcText = CrcText(GetU16(header, kFirmwareCrcAt));
+    texts.crcText = CrcText(platform::GetU16(header, kFirmwareCrcAt));
     return texts;
 }
 
@@ -99,7 +99,7 @@ std::string TouchTextOf(std::uint8_t touchCode) {
 
 std::string CustomerSuffixOf(BlockHeader header, CustomerNames customerNames) {
     if (header[kCustomerIndexAt] == kNoCustomerMark || header[kCustomerIndexAt + 1] == kNoCustomerMark) return "";
-    const std::uint16_t index = GetU16(header, kCustomerIndexAt);
+    const std::uint16_t index = platform::GetU16(header, kCustomerIndexAt);
     if (index < kCustomerNameCount && index < customerNames.size())
         return " (" + std::string(customerNames[index]) + ")";
     return " (Unknown)";
@@ -109,7 +109,7 @@ bool SeriesCarriesParameterTexts(std::uint8_t seriesCode) { return seriesCode >=
 
 HeaderParse ParseImageHeader(BlockHeader header, CustomerNames customerNames) {
     HeaderParse parse;
-    parse.storedCheckWord = GetU16(header, kHeaderCheckWordAt);
+    parse.storedCheckWord = platform::GetU16(header, kHeaderCheckWordAt);
     parse.computedCheckWord = HeaderCheckWord(header);
     parse.checkWordOk = parse.storedCheckWord == parse.computedCheckWord;
 
@@ -120,16 +120,16 @@ HeaderParse ParseImageHeader(BlockHeader header, CustomerNames customerNames) {
     t.versionText = UpperCased(FieldText(header, kVersionAt, kVersionSize));
     t.interfaceText = InterfaceTextOf(header[kInterfaceCodeAt]);
     t.touchText = TouchTextOf(header[kTouchPointsAt]);
-    const std::uint16_t crc = GetU16(header, kFirmwareCrcAt);
+    const std::uint16_t crc = platform::GetU16(header, kFirmwareCrcAt);
     if (SeriesCarriesParameterTexts(series)) {
         // Table 1's sum is part of what these controllers report as their
         // firmware CRC; tables 2, 4 and 3 stand for the parameter CRC and
         // version.
-        t.crcText = CrcText(static_cast<std::uint16_t>(crc + GetU16(header, kExtensionSumAt[0])));
-        t.parameterCrcText = CrcText(GetU16(header, kExtensionSumAt[1]));
+        t.crcText = CrcText(static_cast<std::uint16_t>(crc + platform::GetU16(header, kExtensionSumAt[0])));
+        t.parameterCrcText = CrcText(platform::GetU16(header, kExtensionSumAt[1]));
         char version[32];
-        std::snprintf(version, sizeof version, "%02d.%02d", static_cast<int>(GetU16(header, kExtensionSumAt[3])),
-                      static_cast<int>(GetU16(header, kExtensionSumAt[2])));
+        std::snprintf(version, sizeof version, "%02d.%02d", static_cast<int>(platform::GetU16(header, kExtensionSumAt[3])),
+                      static_cast<int>(platform::GetU16(header, kExtensionSumAt[2])));
         t.parameterVersionText = version;
     } else {
         t.crcText = CrcText(crc);

@@ -9,7 +9,7 @@
 #include "updater/image/FlashRecord.h"
 #include "updater/image/ImageHeaderText.h"
 #include "updater/image/ImageSums.h"
-#include "updater/image/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta::image {
 
@@ -102,7 +102,7 @@ BuildResult BuildBlockImage(const ImageSpec& spec) {
         header[kInterfaceCodeAt] = static_cast<std::uint8_t>(spec.interfaceCode);
         header[kTouchPointsAt] = static_cast<std::uint8_t>(spec.touchCode);
         if (spec.customerIndex) {
-            PutU16(header, kCustomerIndexAt, *spec.customerIndex);
+            platform::PutU16(header, kCustomerIndexAt, *spec.customerIndex);
         } else {
             header[kCustomerIndexAt] = header[kCustomerIndexAt + 1] = kNoCustomerMark;
         }
@@ -115,8 +115,8 @@ BuildResult BuildBlockImage(const ImageSpec& spec) {
     if (parameterSeries) sumWords = {0, spec.parameterCrc, spec.parameterMinor, spec.parameterMajor};
     for (std::size_t t = 0; t < kExtensionTableCount; ++t) {
         if (spec.extensionCounts[t] != 0) sumWords[t] = sums[t];
-        PutU16(header, kExtensionCountAt[t], spec.extensionCounts[t]);
-        PutU16(header, kExtensionSumAt[t], sumWords[t]);
+        platform::PutU16(header, kExtensionCountAt[t], spec.extensionCounts[t]);
+        platform::PutU16(header, kExtensionSumAt[t], sumWords[t]);
     }
 
     sim::FirmwareIdentity identity;
@@ -136,19 +136,19 @@ BuildResult BuildBlockImage(const ImageSpec& spec) {
 
     const std::size_t rows = area.rows;
     const bool withExtra = spec.family.familyCode == kExtraRecordFamilyCode;
-    PutU16(header, kMainRecordCountAt, static_cast<std::uint16_t>(rows));
-    PutU32(header, kMainRecordSumAt, ImageChecksum32(area.records));
-    PutU16(header, kRecordDataSizeAt, static_cast<std::uint16_t>(kStandardRecordDataSize));
-    PutU16(header, kCodeLengthAt, static_cast<std::uint16_t>(rows));
-    PutU16(header, kFirmwareCrcAt, identity.firmwareCrc);
+    platform::PutU16(header, kMainRecordCountAt, static_cast<std::uint16_t>(rows));
+    platform::PutU32(header, kMainRecordSumAt, ImageChecksum32(area.records));
+    platform::PutU16(header, kRecordDataSizeAt, static_cast<std::uint16_t>(kStandardRecordDataSize));
+    platform::PutU16(header, kCodeLengthAt, static_cast<std::uint16_t>(rows));
+    platform::PutU16(header, kFirmwareCrcAt, identity.firmwareCrc);
     header[kExtraRecordFlagAt] = withExtra ? 1 : 0;
 
     const bool needsFiller = spec.extensionCounts[0] == 0 && spec.extensionCounts[1] == 0 &&
                              (spec.extensionCounts[2] != 0 || spec.extensionCounts[3] != 0);
     std::size_t extensionRecords = needsFiller ? 1 : 0;
     for (std::uint16_t count : spec.extensionCounts) extensionRecords += count;
-    PutU16(header, kExtensionRecordCountAt, static_cast<std::uint16_t>(extensionRecords));
-    if (spec.layout == ImageLayout::New) PutU16(header, kHeaderCheckWordAt, HeaderCheckWord(header));
+    platform::PutU16(header, kExtensionRecordCountAt, static_cast<std::uint16_t>(extensionRecords));
+    if (spec.layout == ImageLayout::New) platform::PutU16(header, kHeaderCheckWordAt, HeaderCheckWord(header));
 
     BuiltImage image;
     std::vector<std::uint8_t>& out = image.bytes;
@@ -156,7 +156,7 @@ BuildResult BuildBlockImage(const ImageSpec& spec) {
     if (withExtra) {
         std::array<std::uint8_t, kExtraRecordSize> extra{};
         extra[kExtraRecordCountAt] = spec.extraRecordCount;
-        PutU32(extra, kExtraRecordValueAt, static_cast<std::uint32_t>(rows * kFlashRecordDataSize));
+        platform::PutU32(extra, kExtraRecordValueAt, static_cast<std::uint32_t>(rows * kFlashRecordDataSize));
         out.insert(out.end(), extra.begin(), extra.end());
         image.codeLength = static_cast<std::uint32_t>(rows * kFlashRecordDataSize);
     } else {
@@ -206,10 +206,10 @@ BuildResult BuildContainerImage(const ImageSpec& spec) {
     std::array<std::uint8_t, kDescriptorCount * kDescriptorSize> descriptors{};
     auto putDescriptor = [&](std::size_t n, std::uint16_t kind, std::uint16_t size, std::uint16_t count, std::uint32_t position) {
         std::span<std::uint8_t> d = std::span<std::uint8_t>(descriptors).subspan(n * kDescriptorSize, kDescriptorSize);
-        PutU16(d, kDescriptorKindAt, kind);
-        PutU16(d, kDescriptorSizeAt, size);
-        PutU16(d, kDescriptorCountAt, count);
-        PutU32(d, kDescriptorPositionAt, position);
+        platform::PutU16(d, kDescriptorKindAt, kind);
+        platform::PutU16(d, kDescriptorSizeAt, size);
+        platform::PutU16(d, kDescriptorCountAt, count);
+        platform::PutU32(d, kDescriptorPositionAt, position);
     };
     putDescriptor(0, kDescriptor1Kind, kDescriptor1Size, 1, static_cast<std::uint32_t>(kDescriptor3At - kDescriptorPositionBase));
     putDescriptor(1, kDescriptor2Kind, kDescriptor2Size, static_cast<std::uint16_t>(rows),
@@ -218,11 +218,11 @@ BuildResult BuildContainerImage(const ImageSpec& spec) {
                   static_cast<std::uint32_t>(sectionsAt - kDescriptorPositionBase));
 
     std::array<std::uint8_t, kContainerHeaderSize> header{};
-    PutU16(header, kContainerHeaderSizeAt, static_cast<std::uint16_t>(spec.containerHeaderSize));
-    PutU32(header, kSectionDataOffsetAt, static_cast<std::uint32_t>(sectionsAt - static_cast<std::size_t>(spec.containerHeaderSize)));
-    PutU16(header, kContainerCheckWordAt, ContainerCheckWord(area.records, descriptors));
-    PutU16(header, kContainerFirmwareCrcAt, identity.firmwareCrc);
-    PutU16(header, kSectionCountAt, static_cast<std::uint16_t>(sectionCount));
+    platform::PutU16(header, kContainerHeaderSizeAt, static_cast<std::uint16_t>(spec.containerHeaderSize));
+    platform::PutU32(header, kSectionDataOffsetAt, static_cast<std::uint32_t>(sectionsAt - static_cast<std::size_t>(spec.containerHeaderSize)));
+    platform::PutU16(header, kContainerCheckWordAt, ContainerCheckWord(area.records, descriptors));
+    platform::PutU16(header, kContainerFirmwareCrcAt, identity.firmwareCrc);
+    platform::PutU16(header, kSectionCountAt, static_cast<std::uint16_t>(sectionCount));
 
     std::vector<std::uint8_t> sections;
     for (std::size_t j = 0; j < sectionCount; ++j) {
@@ -234,8 +234,8 @@ BuildResult BuildContainerImage(const ImageSpec& spec) {
             Append(bytes, MakeFlashRecord(static_cast<std::uint16_t>(kSectionRowBase + 32 * j + k),
                                           std::span<const std::uint8_t>(data).subspan(k * kFlashRecordDataSize,
                                                                                       kFlashRecordDataSize)));
-        PutU16(header, kSectionRecordCountAt + 2 * j, count);
-        PutU16(header, kSectionSumAt + 2 * j, SectionSum(bytes));
+        platform::PutU16(header, kSectionRecordCountAt + 2 * j, count);
+        platform::PutU16(header, kSectionSumAt + 2 * j, SectionSum(bytes));
         sections.insert(sections.end(), bytes.begin(), bytes.end());
     }
 

@@ -6,7 +6,7 @@
 #include "updater/image/BlockImageFormat.h"
 #include "updater/image/ContainerImageFormat.h"
 #include "updater/image/FlashRecord.h"
-#include "updater/image/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -220,7 +220,7 @@ int CUpdatePage::DownloadImage() {
     if (!PrepareLoader(platform::BoxIcon::Warning, "[oVertaUpdate] Flash Erase Firmware Fail!\r\n")) return 0;
 
     const auto& header = image_->blockHeader;
-    const auto word = [&](std::size_t at) { return image::GetU16(header, at); };
+    const auto word = [&](std::size_t at) { return platform::GetU16(header, at); };
     WriteRecords(word(image::kMainRecordCountAt), image_->mainRecords.Bytes(image::kMainRecordCapacity));
     // Extension tables in programming order: 1, 2, 3, 4.
     for (std::size_t table = 0; table < image::kExtensionTableCount; ++table)
@@ -230,7 +230,7 @@ int CUpdatePage::DownloadImage() {
     const std::uint16_t crc = word(image::kFirmwareCrcAt);
     const bool checked =
         info_.typeCode.load() == 21
-            ? bridge.DevIAPCheckBinaryCRCEx(deviceHandle_, image::GetU32(image_->extraRecord, image::kExtraRecordValueAt),
+            ? bridge.DevIAPCheckBinaryCRCEx(deviceHandle_, platform::GetU32(image_->extraRecord, image::kExtraRecordValueAt),
                                             crc) != 0
             : bridge.DevIAPCheckBinaryCRC(deviceHandle_, word(image::kCodeLengthAt), crc) != 0;
     if (!StartDownloadedFirmware(checked, platform::BoxIcon::Warning)) return 0;
@@ -255,7 +255,7 @@ int CUpdatePage::DownloadContainerImage() {
 
     const auto& header = image_->containerHeader;
     const bool withSections =
-        static_cast<std::int16_t>(image::GetU16(header, image::kContainerHeaderSizeAt)) ==
+        static_cast<std::int16_t>(platform::GetU16(header, image::kContainerHeaderSizeAt)) ==
         image::kContainerHeaderWithSections;
 
     // Writes one record as it stands in the image; false after its failure
@@ -269,7 +269,7 @@ int CUpdatePage::DownloadContainerImage() {
         return false;
     };
 
-    const std::uint16_t count = image::GetU16(image_->descriptors, image::kDescriptorSize + image::kDescriptorCountAt);
+    const std::uint16_t count = platform::GetU16(image_->descriptors, image::kDescriptorSize + image::kDescriptorCountAt);
     const int signedCount = std::min<int>(static_cast<std::int16_t>(count), image::kCodeRecordCapacity);
     SetBarRange(kIdcDownloadBar, 0, static_cast<std::uint16_t>(count - 1));
     DownloadProgress progress(view_, downloadPercentText_);
@@ -287,7 +287,7 @@ int CUpdatePage::DownloadContainerImage() {
     }
 
     if (withSections) {
-        const int sections = image::GetU16(header, image::kSectionCountAt);
+        const int sections = platform::GetU16(header, image::kSectionCountAt);
         SetBarRange(kIdcDownloadBar, 0, sections - 1);
         for (int j = 0; j < sections && j < static_cast<int>(image::kSectionCapacity); ++j) {
             SetBar(kIdcDownloadBar, j);
@@ -296,7 +296,7 @@ int CUpdatePage::DownloadContainerImage() {
             if (!section.valid) continue;
             services_.loop.ProcessPendingPaint();
             const std::size_t records = std::min<std::size_t>(
-                image::GetU16(header, image::kSectionRecordCountAt + 2 * static_cast<std::size_t>(j)),
+                platform::GetU16(header, image::kSectionRecordCountAt + 2 * static_cast<std::size_t>(j)),
                 image::kSectionRecordCapacity);
             for (std::size_t k = 0; k < records; ++k) {
                 const auto record = section.records[k];
@@ -313,7 +313,7 @@ int CUpdatePage::DownloadContainerImage() {
 
     const auto codeLength = static_cast<std::uint16_t>(count * image::kFlashRecordDataSize);
     const bool checked =
-        bridge.DevIAPCheckBinaryCRC(deviceHandle_, codeLength, image::GetU16(header, image::kContainerFirmwareCrcAt)) != 0;
+        bridge.DevIAPCheckBinaryCRC(deviceHandle_, codeLength, platform::GetU16(header, image::kContainerFirmwareCrcAt)) != 0;
     if (!StartDownloadedFirmware(checked, platform::BoxIcon::None)) return 0;
     if ((type9Mark_ || settings_.DisableWaitPnP != 0) && deviceHandle_ != nullptr) {
         bridge.CloseHIDDevice(deviceHandle_);

@@ -2,6 +2,7 @@
 // it into the page's FirmwareImage and leaving the page ready to program it.
 #include "updater/page/UpdatePage.h"
 
+#include "platform/LittleEndian.h"
 #include "updater/app/CustomerNames.h"
 #include "updater/app/SettingsLoader.h"
 #include "updater/image/BlockImageReader.h"
@@ -159,7 +160,7 @@ int CUpdatePage::LoadImage() {
     SetButton(kIdcGo, true);
     const auto& header = image_->blockHeader;
     ProgressBar download = view_.Progress(kIdcDownloadBar);
-    download.SetRange(0, header[kHeaderMainRecordCountAt] | header[kHeaderMainRecordCountAt + 1] << 8);
+    download.SetRange(0, platform::GetU16(header, kHeaderMainRecordCountAt));
     view_.SetProgress(kIdcDownloadBar, download);
     DoDataExchange();
 

@@ -1,6 +1,6 @@
 #include "updater/workflow/RegisterFile.h"
 
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 
 namespace overta::workflow {
 
@@ -10,7 +10,7 @@ template <typename Table>
 Table ReadTable(std::span<const std::uint8_t> bytes, std::size_t imageOffset) {
     Table table;
     for (std::size_t i = 0; i < table.words.size(); ++i) {
-        table.words[i] = GetU16(bytes, imageOffset + 2 * (Table::kFirstIndex + i));
+        table.words[i] = platform::GetU16(bytes, imageOffset + 2 * (Table::kFirstIndex + i));
     }
     return table;
 }
@@ -18,7 +18,7 @@ Table ReadTable(std::span<const std::uint8_t> bytes, std::size_t imageOffset) {
 template <typename Table>
 void WriteTable(std::span<std::uint8_t> bytes, std::size_t imageOffset, const Table& table) {
     for (std::size_t i = 0; i < table.words.size(); ++i) {
-        PutU16(bytes, imageOffset + 2 * (Table::kFirstIndex + i), table.words[i]);
+        platform::PutU16(bytes, imageOffset + 2 * (Table::kFirstIndex + i), table.words[i]);
     }
 }
 
@@ -31,8 +31,8 @@ std::optional<RegisterFile> ParseRegisterFile(std::span<const std::uint8_t> byte
     RegisterFile file;
     file.parameters = ReadTable<ParameterWordTable>(bytes, kRegisterParameterImageOffset);
     file.frequencies = ReadTable<FrequencyTable>(bytes, kRegisterFrequencyImageOffset);
-    file.checkWords.parameter = GetU16(bytes, kRegisterParameterCheckOffset);
-    file.checkWords.frequency = GetU16(bytes, kRegisterFrequencyCheckOffset);
+    file.checkWords.parameter = platform::GetU16(bytes, kRegisterParameterCheckOffset);
+    file.checkWords.frequency = platform::GetU16(bytes, kRegisterFrequencyCheckOffset);
     return file;
 }
 
@@ -40,8 +40,8 @@ RegisterFileBytes EncodeRegisterFile(const RegisterFile& file) {
     RegisterFileBytes bytes{};
     WriteTable(bytes, kRegisterParameterImageOffset, file.parameters);
     WriteTable(bytes, kRegisterFrequencyImageOffset, file.frequencies);
-    PutU16(bytes, kRegisterParameterCheckOffset, file.checkWords.parameter);
-    PutU16(bytes, kRegisterFrequencyCheckOffset, file.checkWords.frequency);
+    platform::PutU16(bytes, kRegisterParameterCheckOffset, file.checkWords.parameter);
+    platform::PutU16(bytes, kRegisterFrequencyCheckOffset, file.checkWords.frequency);
     return bytes;
 }
 

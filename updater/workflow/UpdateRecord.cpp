@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "updater/afe/LittleEndian.h"
+#include "platform/LittleEndian.h"
 #include "updater/app/ControllerCodes.h"
 
 namespace overta::workflow {
@@ -47,15 +47,15 @@ bool IsLoader3400Type(std::int32_t code) {
 
 UpdateRecordBytes EncodeUpdateRecord(const UpdateRecord& record) {
     UpdateRecordBytes bytes{};
-    PutU16(bytes, kRecordTagOffset, kRecordTag);
-    PutU16(bytes, kRecordEditionOffset, record.editionIndex);
-    PutU16(bytes, kRecordDeviceWord2Offset, record.deviceWord2);
-    PutU16(bytes, kRecordPreviousModelOffset, record.previousModelCode);
-    PutU16(bytes, kRecordPreviousVersionOffset, record.previousVersionCode);
-    PutU16(bytes, kRecordFixedMarkOffset, kRecordFixedMark);
-    PutU16(bytes, kRecordNewModelOffset, record.newModelCode);
-    PutU16(bytes, kRecordNewVersionOffset, record.newVersionCode);
-    PutU16(bytes, kRecordFinishedMarkOffset, record.finished ? kRecordFinishedMark : 0);
+    platform::PutU16(bytes, kRecordTagOffset, kRecordTag);
+    platform::PutU16(bytes, kRecordEditionOffset, record.editionIndex);
+    platform::PutU16(bytes, kRecordDeviceWord2Offset, record.deviceWord2);
+    platform::PutU16(bytes, kRecordPreviousModelOffset, record.previousModelCode);
+    platform::PutU16(bytes, kRecordPreviousVersionOffset, record.previousVersionCode);
+    platform::PutU16(bytes, kRecordFixedMarkOffset, kRecordFixedMark);
+    platform::PutU16(bytes, kRecordNewModelOffset, record.newModelCode);
+    platform::PutU16(bytes, kRecordNewVersionOffset, record.newVersionCode);
+    platform::PutU16(bytes, kRecordFinishedMarkOffset, record.finished ? kRecordFinishedMark : 0);
     PutText(bytes, kRecordPreviousTextOffset, record.previousVersionText);
     PutText(bytes, kRecordNewTextOffset, record.newVersionText);
     bytes[kRecordYearOffset] = record.year;
@@ -68,17 +68,17 @@ UpdateRecordBytes EncodeUpdateRecord(const UpdateRecord& record) {
 }
 
 std::optional<UpdateRecord> DecodeUpdateRecord(std::span<const std::uint8_t, kUpdateRecordSize> bytes) {
-    if (GetU16(bytes, kRecordTagOffset) != kRecordTag || GetU16(bytes, kRecordFixedMarkOffset) != kRecordFixedMark) {
+    if (platform::GetU16(bytes, kRecordTagOffset) != kRecordTag || platform::GetU16(bytes, kRecordFixedMarkOffset) != kRecordFixedMark) {
         return std::nullopt;
     }
     UpdateRecord record;
-    record.editionIndex = GetU16(bytes, kRecordEditionOffset);
-    record.deviceWord2 = GetU16(bytes, kRecordDeviceWord2Offset);
-    record.previousModelCode = GetU16(bytes, kRecordPreviousModelOffset);
-    record.previousVersionCode = GetU16(bytes, kRecordPreviousVersionOffset);
-    record.newModelCode = GetU16(bytes, kRecordNewModelOffset);
-    record.newVersionCode = GetU16(bytes, kRecordNewVersionOffset);
-    record.finished = GetU16(bytes, kRecordFinishedMarkOffset) == kRecordFinishedMark;
+    record.editionIndex = platform::GetU16(bytes, kRecordEditionOffset);
+    record.deviceWord2 = platform::GetU16(bytes, kRecordDeviceWord2Offset);
+    record.previousModelCode = platform::GetU16(bytes, kRecordPreviousModelOffset);
+    record.previousVersionCode = platform::GetU16(bytes, kRecordPreviousVersionOffset);
+    record.newModelCode = platform::GetU16(bytes, kRecordNewModelOffset);
+    record.newVersionCode = platform::GetU16(bytes, kRecordNewVersionOffset);
+    record.finished = platform::GetU16(bytes, kRecordFinishedMarkOffset) == kRecordFinishedMark;
     record.previousVersionText = GetText(bytes, kRecordPreviousTextOffset);
     record.newVersionText = GetText(bytes, kRecordNewTextOffset);
     record.year = bytes[kRecordYearOffset];

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/NamedMutex.h"
 #include "shared/SuiteCommandLineInfo.h"
+#include "shared/TextCase.h"
 #include "suite/UniformityTable.h"
 #include "updater/afe/AfeDeviceIo.h"
 
@@ -83,9 +83,7 @@ bool COVerta8350SuiteApp::InitInstance() {
 int COVerta8350SuiteApp::AcceptDevicePath(void* context, const char* devicePath, const char*, std::uint32_t value1,
                                           std::uint32_t value2) {
     if (context == nullptr || devicePath == nullptr) return 0;
-    std::string upper(devicePath);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string upper = UpperCase(devicePath);
     for (const char* skipped : kSkippedCollections)
         if (upper.find(skipped) != std::string::npos) return 0;
     auto* record = static_cast<device::HidDeviceRecord*>(context);

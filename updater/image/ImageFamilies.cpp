@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "shared/TextCase.h"
+
 namespace overta::image {
 
 namespace {
@@ -20,26 +22,19 @@ constexpr std::array<ImageFamily, 10> kFamilies{{
     {".45p", 20, 21, "KVC4500", ImageFormat::Block, ';'},
 }};
 
-std::string LowerCased(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
-
 }  // namespace
 
 std::span<const ImageFamily> ImageFamilies() { return kFamilies; }
 
 std::optional<ImageFamily> FamilyOfFileName(std::string_view fileName) {
-    const std::string lower = LowerCased(fileName);
+    const std::string lower = LowerCase(fileName);
     for (const ImageFamily& family : kFamilies)
         if (lower.size() >= family.extension.size() && lower.ends_with(family.extension)) return family;
     return std::nullopt;
 }
 
 std::optional<ImageFamily> FamilyOfExtension(std::string_view extension) {
-    std::string lower = LowerCased(extension);
+    std::string lower = LowerCase(extension);
     if (!lower.starts_with('.')) lower.insert(lower.begin(), '.');
     for (const ImageFamily& family : kFamilies)
         if (lower == family.extension) return family;

@@ -10,8 +10,9 @@
 // is and says so on the debugger output; the update itself still passes.
 #include "updater/page/UpdatePage.h"
 
+#include "shared/TextCase.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 namespace overta::page {
@@ -26,9 +27,7 @@ void CUpdatePage::ReadBarcodeInfo() {
     barcodeBuffer_ = block;
     barcodeRead_ = true;
     const auto* chars = reinterpret_cast<const char*>(barcodeBuffer_.data());
-    barcodeText_.assign(chars, strnlen(chars, barcodeBuffer_.size()));
-    std::transform(barcodeText_.begin(), barcodeText_.end(), barcodeText_.begin(),
-                   [](unsigned char c) { return std::toupper(c); });
+    barcodeText_ = UpperCase(std::string_view(chars, strnlen(chars, barcodeBuffer_.size())));
 }
 
 void CUpdatePage::RestoreBarcodeInfo() {

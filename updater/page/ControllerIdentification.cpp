@@ -2,12 +2,11 @@
 // removal.
 #include "updater/page/UpdatePage.h"
 
+#include "shared/TextCase.h"
 #include "shared/TextFormat.h"
 #include "updater/afe/AfeDeviceIo.h"
 #include "updater/page/TypeCodes.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -39,11 +38,6 @@ constexpr std::size_t kEdgeReferencesAt = 0x052;
 constexpr std::size_t kEdgeReferenceBytes = 8;
 constexpr std::size_t kInterfaceHostByte = 10;
 constexpr std::size_t kInterfaceTouchByte = 1;
-
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
 
 // A device text buffer as a string: up to its first NUL, and never past the
 // buffer even when the device filled every byte.
@@ -79,7 +73,7 @@ bool CUpdatePage::AcceptDevice(const char* path, const char* text, std::uint32_t
     Debug("[oVertaUpdate] Find HID Device\n");
     const std::string asGiven(path, strnlen(path, device::kHidPathBytes));
     Debug(asGiven);
-    const std::string upper = Upper(asGiven);
+    const std::string upper = UpperCase(asGiven);
     if (upper.find(kPreferredCollection) == std::string::npos && upper.find(kFallbackCollection) == std::string::npos)
         return false;
     deviceRecord_.SetPath(asGiven);
@@ -226,7 +220,7 @@ bool CUpdatePage::IdentifyApplication(std::int32_t code) {
         ResetControllerInfo();
         return false;
     }
-    info_.modelName = Upper(BufferText(buffer));
+    info_.modelName = UpperCase(BufferText(buffer));
     if (code == 4) {
         char extra[device::kDevTextBufferSize] = {};
         bridge.GetDevString(deviceHandle_, 8, extra);
@@ -239,7 +233,7 @@ bool CUpdatePage::IdentifyApplication(std::int32_t code) {
         ResetControllerInfo();
         return false;
     }
-    info_.typeName = Upper(BufferText(buffer));
+    info_.typeName = UpperCase(BufferText(buffer));
 
     std::memset(buffer, 0, sizeof buffer);
     if (bridge.GetDevVersionName(deviceHandle_, buffer) == 0) {
@@ -247,7 +241,7 @@ bool CUpdatePage::IdentifyApplication(std::int32_t code) {
         ResetControllerInfo();
         return false;
     }
-    info_.firmwareVersion = Upper(BufferText(buffer));
+    info_.firmwareVersion = UpperCase(BufferText(buffer));
 
     std::uint8_t interfaceRecord[device::kInterfaceInfoBytes] = {};
     bridge.GetDevInterfaceInfo(deviceHandle_, interfaceRecord);
@@ -276,7 +270,7 @@ bool CUpdatePage::IdentifyLoader(std::int32_t code) {
             info_.typeName = code == 7 ? "PID3400" : "PID6800";
             std::memset(buffer, 0, sizeof buffer);
         }
-        info_.modelName = Upper(BufferText(buffer));
+        info_.modelName = UpperCase(BufferText(buffer));
         info_.typeCode.store(RefineLoaderCode(info_.modelName, code));
     }
     if (downloadDone_) {
@@ -292,9 +286,9 @@ void CUpdatePage::IdentifyUnknownMode() {
     char buffer[device::kDevTextBufferSize] = {};
     if (services_.bridge.GetDevModelNameEx(deviceHandle_, buffer, 1) == 0) return;
     info_.typeCode.store(1);
-    info_.modelName = Upper(BufferText(buffer));
+    info_.modelName = UpperCase(BufferText(buffer));
     std::memset(buffer, 0, sizeof buffer);
-    if (services_.bridge.GetDevVersionName(deviceHandle_, buffer) != 0) info_.firmwareVersion = Upper(BufferText(buffer));
+    if (services_.bridge.GetDevVersionName(deviceHandle_, buffer) != 0) info_.firmwareVersion = UpperCase(BufferText(buffer));
 }
 
 bool CUpdatePage::ReadAfeParameterCrc(std::uint16_t& referenceSum) {

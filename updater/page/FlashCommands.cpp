@@ -3,8 +3,8 @@
 // the system's plug-and-play notification.
 #include "updater/page/UpdatePage.h"
 
-#include <algorithm>
-#include <cctype>
+#include "shared/TextCase.h"
+
 #include <filesystem>
 
 namespace overta::page {
@@ -77,8 +77,7 @@ int CUpdatePage::ReenumerateDevice() {
 
     // The device id is what stands between "HID#" and the first '&' of the
     // device path, e.g. "VID_04E7" of ".../HID#VID_04E7&PID_006A&COL02".
-    std::string path = deviceRecord_.Path();
-    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string path = UpperCase(deviceRecord_.Path());
     std::string argument;
     const std::size_t i = path.find("HID#");
     if (i != std::string::npos) {

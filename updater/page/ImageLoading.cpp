@@ -3,15 +3,13 @@
 #include "updater/page/UpdatePage.h"
 
 #include "platform/LittleEndian.h"
+#include "shared/TextCase.h"
 #include "updater/app/CustomerNames.h"
 #include "updater/app/SettingsLoader.h"
 #include "updater/image/BlockImageReader.h"
 #include "updater/image/ContainerImageReader.h"
 #include "updater/image/ImageFamilies.h"
 #include "updater/image/ImageHeaderText.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace overta::page {
 
@@ -128,8 +126,7 @@ int CUpdatePage::LoadImage() {
     }
 
     std::string& fileName = image_->imageFileName;
-    std::transform(fileName.begin(), fileName.end(), fileName.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    fileName = LowerCase(fileName);
     const auto family = image::FamilyOfFileName(fileName);
     if (!family) {
         updateLog_ += "[oVertaUpdate] Unknown image format\r\n";

@@ -8,18 +8,12 @@
 // is left the start ends as for a model that matches no set.
 #include "updater/page/UpdatePage.h"
 
+#include "shared/TextCase.h"
 #include "updater/page/TypeCodes.h"
-
-#include <algorithm>
-#include <cctype>
 
 namespace overta::page {
 
 namespace {
-
-void UpperInPlace(std::string& text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-}
 
 constexpr std::size_t kMarlinCodeAt = 20;
 constexpr std::size_t kMarlinCodeLength = 4;
@@ -50,27 +44,27 @@ bool CUpdatePage::MatchTargetSet() {
     std::string* barcodes[] = {&settings_.BarcodeInfo1, &settings_.BarcodeInfo2, &settings_.BarcodeInfo3};
     targetIndex_ = -1;
     for (int i = 0; i < 3; ++i) {
-        UpperInPlace(model);
-        UpperInPlace(*models[i]);
+        model = UpperCase(model);
+        *models[i] = UpperCase(*models[i]);
         if (model != *models[i]) continue;
         if (settings_.CheckVersion != 0) {
-            UpperInPlace(*versions[i]);
-            UpperInPlace(info_.firmwareVersion);
+            *versions[i] = UpperCase(*versions[i]);
+            info_.firmwareVersion = UpperCase(info_.firmwareVersion);
             if (*versions[i] != info_.firmwareVersion) {
                 Debug("[oVertaUpdate] Check Version Fail: target set " + std::to_string(i + 1) + "\r\n");
                 continue;
             }
         }
         if (settings_.CheckCRC != 0) {
-            UpperInPlace(*crcs[i]);
-            UpperInPlace(info_.firmwareCRC);
+            *crcs[i] = UpperCase(*crcs[i]);
+            info_.firmwareCRC = UpperCase(info_.firmwareCRC);
             if (*crcs[i] != info_.firmwareCRC) {
                 Debug("[oVertaUpdate] Check CRC Fail: target set " + std::to_string(i + 1) + "\r\n");
                 continue;
             }
         }
         if (settings_.CheckBarcodeInfo != 0 && info_.typeCode.load() == 6) {
-            UpperInPlace(*barcodes[i]);
+            *barcodes[i] = UpperCase(*barcodes[i]);
             if (barcodeText_.find(*barcodes[i]) == std::string::npos) {
                 Debug("[oVertaUpdate] Check BarcodeInfo Fail: target set " + std::to_string(i + 1) + "\r\n");
                 continue;

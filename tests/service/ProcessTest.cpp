@@ -3,9 +3,9 @@
 #include <atomic>
 #include <csignal>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -14,8 +14,8 @@
 #include "sim/SimController.h"
 #include "sim/service/SeqPacket.h"
 #include "tests/service/ServiceFixture.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
+#include "tests/support/SimulatorProcess.h"
 
 namespace overta::service {
 namespace {
@@ -23,35 +23,8 @@ namespace {
 using namespace overta::service::testing;
 using device::HidHandle;
 using device::SimBridge;
-
-// Starts a program with exactly these arguments (no shell) and, when given,
-// OVERTA_DEVICE set for it alone.
-pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const std::string& device = {}) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::string_view(*e).rfind("OVERTA_DEVICE=", 0) != 0) env.emplace_back(*e);
-    if (!device.empty()) env.push_back("OVERTA_DEVICE=" + device);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
-}
-
-int Wait(pid_t pid) {
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& device = {}) {
-    pid_t pid = Spawn(program, args, device);
-    return pid < 0 ? -1 : Wait(pid);
-}
+using overta::testing::ChildProcess;
+using overta::testing::SimulatorProcess;
 
 class ProcessTest : public ::testing::Test {
 protected:
@@ -60,6 +33,14 @@ protected:
         ASSERT_FALSE(folder_.empty());
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    // Runs a program to its end, with OVERTA_DEVICE set for it when given.
+    int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& device = {}) {
+        std::map<std::string, std::string> settings;
+        if (!device.empty()) settings["OVERTA_DEVICE"] = device;
+        return ChildProcess::Run(program, args, settings, folder_, "run");
+    }
+
     std::filesystem::path folder_;
 };
 
@@ -69,21 +50,18 @@ class KilledServer : public ProcessTest {
 protected:
     void SetUp() override {
         ProcessTest::SetUp();
-        socket_ = (folder_ / "ovsim.sock").string();
+        socket_ = SimulatorProcess::SocketIn(folder_);
         profileFile_ = (folder_ / "quick.json").string();
         std::ofstream(profileFile_) << R"({"base": "6810", "absentMs": 200})";
     }
     void TearDown() override {
-        if (server_ > 0) {
-            ::kill(server_, SIGKILL);
-            Wait(server_);
-        }
+        server_.reset();
         ProcessTest::TearDown();
     }
     void StartOvsim(const std::string& saveDelayMs = "20") {
-        server_ = Spawn(OVSIM_PATH, {"serve", "--socket", socket_, "--state", (folder_ / "state").string(),
-                                     "--save-delay", saveDelayMs, "--controller", "a=" + profileFile_});
-        ASSERT_GT(server_, 0);
+        server_ = std::make_unique<SimulatorProcess>(OVSIM_PATH, folder_, std::vector<std::string>{"a=" + profileFile_},
+                                                     std::vector<std::string>{"--save-delay", saveDelayMs});
+        ASSERT_TRUE(server_->Process().Started());
         ASSERT_TRUE(WaitUntil([&] { return SeqPacket::Connect(socket_).Valid(); }));
     }
     HidHandle OpenWhenBack(SimBridge& bridge) {
@@ -97,7 +75,7 @@ protected:
 
     std::string socket_;
     std::string profileFile_;
-    pid_t server_ = -1;
+    std::unique_ptr<SimulatorProcess> server_;
 };
 
 TEST_F(KilledServer, StateFolderHoldsTheRecordsWrittenSoFarOrNone) {
@@ -123,12 +101,12 @@ TEST_F(KilledServer, StateFolderHoldsTheRecordsWrittenSoFarOrNone) {
         // The kill lands right after the 800th acknowledged record, with the
         // download still streaming; the next write finds the server gone.
         for (const auto& row : image) {
-            if (written == 800) ::kill(server_, SIGKILL);
+            if (written == 800) server_->Process().Signal(SIGKILL);
             if (bridge.DevIAPWriteBlock(h, row.page, row.block, 32, row.checksum, row.data.data()) == 0) break;
             ++written;
         }
-        EXPECT_EQ(Wait(server_), 128 + SIGKILL);
-        server_ = -1;
+        EXPECT_EQ(server_->Process().Wait(), 128 + SIGKILL);
+        server_.reset();
     }
     ASSERT_GE(written, 800);
     ASSERT_LT(written, static_cast<int>(image.size())) << "the download ended before the kill";
@@ -183,9 +161,9 @@ TEST_F(KilledServer, TerminatedServerSavesAndRestartsWithTheSameMemory) {
     }
     // Terminated long before the write-behind delay runs out: the server
     // saves the write on its way out.
-    ::kill(server_, SIGTERM);
-    EXPECT_EQ(Wait(server_), 0);
-    server_ = -1;
+    server_->Process().Signal(SIGTERM);
+    EXPECT_EQ(server_->Process().Wait(), 0);
+    server_.reset();
     EXPECT_FALSE(SeqPacket::Connect(socket_).Valid());
 
     StartOvsim();

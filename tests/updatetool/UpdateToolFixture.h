@@ -2,11 +2,12 @@
 // against it: the fixture of the update tool's process tests.
 #pragma once
 
-#include "ChildProcess.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include "tests/support/ChildProcess.h"
+#include "tests/support/SimulatorProcess.h"
 
 namespace overta::testing {
 
@@ -19,7 +20,7 @@ protected:
                   (std::string("overta-tool-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "state");
-        socket_ = (folder_ / "ovsim.sock").string();
+        socket_ = SimulatorProcess::SocketIn(folder_);
     }
     void TearDown() override {
         server_.reset();
@@ -27,14 +28,8 @@ protected:
     }
 
     void StartSimulator(const std::string& controller) {
-        server_ = std::make_unique<ChildProcess>(
-            OVSIM_PATH,
-            std::vector<std::string>{"serve", "--socket", socket_, "--state", (folder_ / "state").string(),
-                                     "--controller", controller},
-            std::map<std::string, std::string>{}, folder_, "ovsim");
-        ASSERT_TRUE(server_->Started());
-        for (int i = 0; i < 500 && !std::filesystem::exists(socket_); ++i) std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(std::filesystem::exists(socket_));
+        server_ = std::make_unique<SimulatorProcess>(OVSIM_PATH, folder_, std::vector<std::string>{controller});
+        ASSERT_TRUE(server_->Serving());
     }
 
     std::unique_ptr<ChildProcess> StartTool(const std::vector<std::string>& args, const std::string& name,
@@ -50,7 +45,7 @@ protected:
 
     std::filesystem::path folder_;
     std::string socket_;
-    std::unique_ptr<ChildProcess> server_;
+    std::unique_ptr<SimulatorProcess> server_;
 };
 
 }  // namespace overta::testing

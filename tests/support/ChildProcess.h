@@ -1,5 +1,7 @@
-// A program run as a child for a test: its output goes to files the test
-// reads while it runs; the environment is the test's plus a few settings.
+// A program run as a child for a test, with exactly its arguments (no shell):
+// its output goes to <outputFolder>/<name>.out and .err, which the test reads
+// while it runs; the environment is the test's, with `settings` replacing any
+// variable of the same name.
 #pragma once
 
 #include <fcntl.h>
@@ -68,10 +70,14 @@ public:
         return false;
     }
 
-    void Signal(int signal) const { ::kill(pid_, signal); }
+    void Signal(int signal) const {
+        if (pid_ > 0) ::kill(pid_, signal);
+    }
 
-    // The exit code, or 128 + the signal that ended the child.
+    // The exit code, or 128 + the signal that ended the child; -1 when it
+    // never started.
     int Wait() {
+        if (pid_ <= 0) return -1;
         int status = 0;
         if (::waitpid(pid_, &status, 0) != pid_) return -1;
         exited_ = true;
@@ -81,8 +87,17 @@ public:
     // True when the child is still running after `period`.
     bool StillRunningAfter(std::chrono::milliseconds period) {
         std::this_thread::sleep_for(period);
+        if (pid_ <= 0) return false;
         int status = 0;
         return ::waitpid(pid_, &status, WNOHANG) == 0;
+    }
+
+    // Runs a program to its end: its exit code as Wait gives it.
+    static int Run(const std::string& program, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& settings, const std::filesystem::path& outputFolder,
+                   const std::string& name) {
+        ChildProcess child(program, args, settings, outputFolder, name);
+        return child.Wait();
     }
 
 private:

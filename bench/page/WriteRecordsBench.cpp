@@ -10,18 +10,11 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <unistd.h>
 #include <vector>
 
-#include "device/InProcessBridge.h"
-#include "platform/CaptureDebugOutput.h"
-#include "platform/FileDialog.h"
-#include "platform/PausePrompt.h"
-#include "platform/ProcessRunner.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "platform/VirtualTimeMessageLoop.h"
 #include "sim/SimProfile.h"
+#include "tests/support/PageServiceDoubles.h"
 #include "updater/image/FirmwareImage.h"
 #include "updater/image/FlashRecord.h"
 #include "updater/page/UpdatePage.h"
@@ -34,15 +27,7 @@ constexpr std::uint16_t kRecords = image::kMainRecordCapacity;
 
 // A page on virtual time whose controller sits erased in its loader, the
 // page's handle open on it.
-struct PageOnLoader {
-    platform::VirtualTimeMessageLoop loop;
-    platform::ScriptedMessageBoxes boxes{loop};
-    platform::CaptureDebugOutput debug;
-    std::ostringstream nullOut;
-    platform::ScriptedFileDialog fileDialog;
-    platform::SpawnProcessRunner processRunner;
-    platform::TerminalPausePrompt pausePrompt{-1, nullOut};
-    device::InProcessBridge bridge{[this] { return loop.ElapsedMs(); }};
+struct PageOnLoader : overta::testing::PageServiceDoubles {
     std::filesystem::path folder;
     std::unique_ptr<page::CUpdatePage> page;
     std::vector<std::uint8_t> records;
@@ -55,23 +40,22 @@ struct PageOnLoader {
         char name[] = "/tmp/overta-page-bench-XXXXXX";
         folder = ::mkdtemp(name);
         const sim::SimProfile profile = sim::ProfileByName("6810");
-        bridge.AddController(profile);
-        page = std::make_unique<page::CUpdatePage>(page::PageServices{
-            loop, boxes, debug, bridge, fileDialog, processRunner, pausePrompt, folder.string() + "/", {}});
+        bridge_.AddController(profile);
+        page = std::make_unique<page::CUpdatePage>(Services(folder));
         page->OnInitDialog();
-        loop.Forget(*page);  // no timers or steps of a run: only what the bench calls
+        loop_.Forget(*page);  // no timers or steps of a run: only what the bench calls
         if (page->EraseApplication() == 0) {
             error = "erase failed";
             return;
         }
-        loop.Sleep(static_cast<std::uint32_t>(profile.absentMs + 500));  // virtual time
+        loop_.Sleep(static_cast<std::uint32_t>(profile.absentMs + 500));  // virtual time
         if (!page->IdentifyController() || page->DeviceHandle() == nullptr ||
-            bridge.DevIAPEraseFlash(page->DeviceHandle()) == 0) {
+            bridge_.DevIAPEraseFlash(page->DeviceHandle()) == 0) {
             error = "controller not back in its loader";
             return;
         }
         logBefore = page->UpdateLog();
-        boxesBefore = boxes.Shown().size();
+        boxesBefore = boxes_.Shown().size();
         records.resize(std::size_t{kRecords} * image::kFlashRecordSize);
         for (std::uint16_t row = 0; row < kRecords; ++row) {
             std::array<std::uint8_t, image::kFlashRecordDataSize> data;
@@ -92,7 +76,7 @@ struct PageOnLoader {
         const device::HidHandle handle = page->DeviceHandle();
         for (std::size_t i = 0; i < kRecords; ++i) {
             const std::uint8_t* r = records.data() + i * image::kFlashRecordSize;
-            if (bridge.DevIAPWriteBlock(handle, r[image::kFlashRecordPageAt], r[image::kFlashRecordBlockAt],
+            if (bridge_.DevIAPWriteBlock(handle, r[image::kFlashRecordPageAt], r[image::kFlashRecordBlockAt],
                                         r[image::kFlashRecordLengthAt], r[image::kFlashRecordChecksumAt],
                                         r + image::kFlashRecordDataAt) == 0)
                 return false;
@@ -102,7 +86,7 @@ struct PageOnLoader {
 
     // True when the page wrote every record without a message.
     bool PageWroteAll() const {
-        return page->UpdateLog() == logBefore && boxes.Shown().size() == boxesBefore &&
+        return page->UpdateLog() == logBefore && boxes_.Shown().size() == boxesBefore &&
                page->View().Progress(page::kIdcDownloadBar).position == kRecords;
     }
 };

@@ -1,13 +1,7 @@
 #include "console/ConsoleDisclaimer.h"
 
-#include "device/InProcessBridge.h"
-#include "platform/CaptureDebugOutput.h"
-#include "platform/FileDialog.h"
-#include "platform/PausePrompt.h"
-#include "platform/ProcessRunner.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "platform/VirtualTimeMessageLoop.h"
 #include "shared/IniReader.h"
+#include "tests/support/PageServiceDoubles.h"
 #include "updater/app/PadFlasherApp.h"
 #include "updater/workflow/DisclaimerLayout.h"
 #include "updater/workflow/DisclaimerRecord.h"
@@ -56,7 +50,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-class ConsoleDisclaimerTest : public ::testing::Test {
+class ConsoleDisclaimerTest : public ::testing::Test, protected overta::testing::PageServiceDoubles {
 protected:
     ConsoleDisclaimerTest()
         : folder_(std::filesystem::temp_directory_path() /
@@ -78,7 +72,6 @@ protected:
     }
 
     std::filesystem::path folder_;
-    platform::CaptureDebugOutput debug_;
 };
 
 TEST_F(ConsoleDisclaimerTest, TerminalAnswersAreRecordedAsTheWindowRecordsThem) {
@@ -191,8 +184,7 @@ protected:
         Stream in(input), out;
         ConsoleDisclaimer disclaimer(in.File(), out.File(), true, workflow::kDisclaimerText, RecordPath(), debug_);
         AppServices services{
-            page::PageServices{loop_, boxes_, debug_, bridge_, fileDialog_, processRunner_, pausePrompt_,
-                               folder_.string() + "/", {"-fu1"}},
+            Services(folder_, {"-fu1"}),
             disclaimer,
             [&](page::CUpdatePage&) {
                 start.pageShown = true;
@@ -210,14 +202,6 @@ protected:
     static bool Has(const Start& start, const std::string& line) {
         return std::find(start.debug.begin(), start.debug.end(), line) != start.debug.end();
     }
-
-    platform::VirtualTimeMessageLoop loop_;
-    platform::ScriptedMessageBoxes boxes_{loop_};
-    std::ostringstream nullOut_;
-    platform::ScriptedFileDialog fileDialog_;
-    platform::SpawnProcessRunner processRunner_;
-    platform::TerminalPausePrompt pausePrompt_{-1, nullOut_};
-    device::InProcessBridge bridge_{[this] { return loop_.ElapsedMs(); }};
 };
 
 TEST_F(DisclaimerStartupTest, DenyEndsTheProgramAndAsksAgainAcceptIsAskedOnce) {

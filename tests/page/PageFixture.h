@@ -2,21 +2,14 @@
 // lines and simulated controllers in the test process.
 #pragma once
 
-#include "device/InProcessBridge.h"
-#include "platform/CaptureDebugOutput.h"
-#include "platform/FileDialog.h"
-#include "platform/PausePrompt.h"
-#include "platform/ProcessRunner.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "platform/VirtualTimeMessageLoop.h"
 #include "sim/SimProfile.h"
+#include "tests/support/PageServiceDoubles.h"
 #include "updater/page/UpdatePage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +23,7 @@ inline sim::Fault FailAlways(sim::Operation operation) {
     return fault;
 }
 
-class PageFixture : public ::testing::Test {
+class PageFixture : public ::testing::Test, protected overta::testing::PageServiceDoubles {
 protected:
     PageFixture()
         : folder_(std::filesystem::temp_directory_path() /
@@ -50,8 +43,7 @@ protected:
 
     // A page as the program makes it, before its start sequence.
     CUpdatePage& MakePage(std::vector<std::string> arguments = {}) {
-        page_ = std::make_unique<CUpdatePage>(
-            PageServices{loop_, boxes_, debug_, bridge_, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", std::move(arguments)});
+        page_ = std::make_unique<CUpdatePage>(Services(folder_, std::move(arguments)));
         return *page_;
     }
 
@@ -92,14 +84,6 @@ protected:
         return texts;
     }
 
-    platform::VirtualTimeMessageLoop loop_;
-    platform::ScriptedMessageBoxes boxes_{loop_};
-    platform::CaptureDebugOutput debug_;
-    std::ostringstream nullOut_;
-    platform::ScriptedFileDialog fileDialog_;
-    platform::SpawnProcessRunner processRunner_;
-    platform::TerminalPausePrompt pausePrompt_{-1, nullOut_};
-    device::InProcessBridge bridge_{[this] { return loop_.ElapsedMs(); }};
     std::filesystem::path folder_;
     std::unique_ptr<CUpdatePage> page_;
     bool started_ = false;

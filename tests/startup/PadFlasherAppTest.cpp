@@ -1,17 +1,10 @@
 #include "updater/app/PadFlasherApp.h"
 
-#include "device/InProcessBridge.h"
-#include "platform/CaptureDebugOutput.h"
-#include "platform/FileDialog.h"
-#include "platform/PausePrompt.h"
-#include "platform/ProcessRunner.h"
-#include "platform/ScriptedMessageBoxes.h"
-#include "platform/VirtualTimeMessageLoop.h"
+#include "tests/support/PageServiceDoubles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <fstream>
 
 namespace overta {
@@ -32,7 +25,7 @@ private:
     bool answer_;
 };
 
-class PadFlasherAppTest : public ::testing::Test {
+class PadFlasherAppTest : public ::testing::Test, protected overta::testing::PageServiceDoubles {
 protected:
     void SetUp() override {
         folder_ = std::filesystem::temp_directory_path() /
@@ -47,7 +40,7 @@ protected:
     // Runs the application; the page ends at once with `quitCode`.
     bool Run(RecordingDisclaimer& disclaimer, int quitCode = 1) {
         AppServices services{
-            page::PageServices{loop_, boxes_, debug_, bridge_, fileDialog_, processRunner_, pausePrompt_, folder_.string() + "/", {"-fu1"}},
+            Services(folder_, {"-fu1"}),
             disclaimer,
             [&](page::CUpdatePage&) {
                 ++pagesCreated_;
@@ -67,14 +60,6 @@ protected:
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    platform::VirtualTimeMessageLoop loop_;
-    platform::ScriptedMessageBoxes boxes_{loop_};
-    platform::CaptureDebugOutput debug_;
-    std::ostringstream nullOut_;
-    platform::ScriptedFileDialog fileDialog_;
-    platform::SpawnProcessRunner processRunner_;
-    platform::TerminalPausePrompt pausePrompt_{-1, nullOut_};
-    device::InProcessBridge bridge_{[this] { return loop_.ElapsedMs(); }};
     std::filesystem::path folder_;
     int pagesCreated_ = 0;
     int exitCode_ = -1;

@@ -1,9 +1,8 @@
 #include "updater/image/ImageHeaderText.h"
 
-#include <cstdio>
-
-#include "updater/image/ImageSums.h"
 #include "platform/LittleEndian.h"
+#include "shared/TextFormat.h"
+#include "updater/image/ImageSums.h"
 
 namespace overta::image {
 
@@ -62,11 +61,7 @@ bool IsOldLayout(BlockHeader header) {
     return header[end] == 0;
 }
 
-std::string CrcText(std::uint16_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
-    return text;
-}
+std::string CrcText(std::uint16_t value) { return Format("0x%04X", static_cast<unsigned>(value)); }
 
 ImageTexts OldLayoutTexts(BlockHeader header) {
     ImageTexts texts;
@@ -127,10 +122,8 @@ HeaderParse ParseImageHeader(BlockHeader header, CustomerNames customerNames) {
         // version.
         t.crcText = CrcText(static_cast<std::uint16_t>(crc + platform::GetU16(header, kExtensionSumAt[0])));
         t.parameterCrcText = CrcText(platform::GetU16(header, kExtensionSumAt[1]));
-        char version[32];
-        std::snprintf(version, sizeof version, "%02d.%02d", static_cast<int>(platform::GetU16(header, kExtensionSumAt[3])),
-                      static_cast<int>(platform::GetU16(header, kExtensionSumAt[2])));
-        t.parameterVersionText = version;
+        t.parameterVersionText = Format("%02d.%02d", static_cast<int>(platform::GetU16(header, kExtensionSumAt[3])),
+                                        static_cast<int>(platform::GetU16(header, kExtensionSumAt[2])));
     } else {
         t.crcText = CrcText(crc);
     }

@@ -3,13 +3,13 @@
 // images record by record.
 #include "updater/page/UpdatePage.h"
 
+#include "platform/LittleEndian.h"
+#include "shared/TextFormat.h"
 #include "updater/image/BlockImageFormat.h"
 #include "updater/image/ContainerImageFormat.h"
 #include "updater/image/FlashRecord.h"
-#include "platform/LittleEndian.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace overta::page {
 
@@ -25,23 +25,14 @@ constexpr int kEraseBarLoaderReady = 5;
 constexpr int kEraseBarErased = 6;
 
 std::string DownloadFailText(int page, int block, int checksum) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Downalod Fail: Page: %d, Block: %d, CRC: %02X", page, block, checksum);
-    return text;
+    return Format("Downalod Fail: Page: %d, Block: %d, CRC: %02X", page, block, checksum);
 }
 
 std::string ExtendFailText(int section, int page, int block, int checksum) {
-    char text[128];
-    std::snprintf(text, sizeof text, "Downalod Extend Fail: Block: %d, Page: %d, Blk: %d, CRC: %02X", section, page,
-                  block, checksum);
-    return text;
+    return Format("Downalod Extend Fail: Block: %d, Page: %d, Blk: %d, CRC: %02X", section, page, block, checksum);
 }
 
-std::string PercentTextOf(int percent) {
-    char text[24];
-    std::snprintf(text, sizeof text, " %d %c", percent, '%');
-    return text;
-}
+std::string PercentTextOf(int percent) { return Format(" %d %c", percent, '%'); }
 
 // The download bar and its percentage text while a run of records is
 // written, one record after another. A record changes nothing the page shows

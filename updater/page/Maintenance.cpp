@@ -5,11 +5,10 @@
 // code; these operations hand it the page's controller, settings and outputs.
 #include "updater/page/UpdatePage.h"
 
+#include "shared/TextFormat.h"
 #include "updater/workflow/ParameterReset.h"
 #include "updater/workflow/RegisterCheck.h"
 #include "updater/workflow/ResultFiles.h"
-
-#include <cstdio>
 
 namespace overta::page {
 
@@ -34,10 +33,8 @@ bool CUpdatePage::CheckRegisters() {
 }
 
 bool CUpdatePage::StartUniformityTool() {
-    char parameters[64];
-    std::snprintf(parameters, sizeof parameters, "-cCreateUniformityTable -v%d",
-                  static_cast<int>(settings_.Kv8350UniformityThreshold));
-    std::string text = parameters;
+    std::string text =
+        Format("-cCreateUniformityTable -v%d", static_cast<int>(settings_.Kv8350UniformityThreshold));
     if (settings_.Kv8350UniformityLog == 0) text += " -disableLog";
     const platform::ProcessResult result =
         services_.processRunner.RunAndWait(services_.programFolder + kUniformityToolName, text);

@@ -3,7 +3,7 @@
 // the failure handler that retries or ends the run, and the page's hotkeys.
 #include "updater/page/UpdatePage.h"
 
-#include <cstdio>
+#include "shared/TextFormat.h"
 
 namespace overta::page {
 
@@ -19,13 +19,8 @@ void CUpdatePage::OnUpdateFailed() {
         if (settings_.LoopTest == 0) --settings_.RetryCnt;
         ResetControllerInfo();
         ResetSequenceState();
-        char text[64];
-        if (settings_.LoopTest != 0) {
-            std::snprintf(text, sizeof text, "Update Error, Wait Retry (Loop-%d)!", loopCount_);
-        } else {
-            std::snprintf(text, sizeof text, "Update Error, Wait Retry (%d)!", settings_.RetryCnt);
-        }
-        statusText_ = text;
+        statusText_ = settings_.LoopTest != 0 ? Format("Update Error, Wait Retry (Loop-%d)!", loopCount_)
+                                              : Format("Update Error, Wait Retry (%d)!", settings_.RetryCnt);
         waitSeconds_ = 0;
         services_.loop.SetTimer(*this, kWaitAfterDownloadTimer, kWaitTickMs);
         Refresh();

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/WholeFile.h"
+#include "shared/TextFormat.h"
 
 namespace overta::workflow {
 
@@ -79,9 +79,7 @@ std::string BuildSimpleResultFile(std::string_view firmwareVersion, bool resultF
 }
 
 std::string RegisterLogName(const platform::LocalTime& time) {
-    std::array<char, 32> name{};
-    std::snprintf(name.data(), name.size(), kRegisterLogNameFormat, time.hour, time.minute, time.second);
-    return name.data();
+    return Format(kRegisterLogNameFormat, time.hour, time.minute, time.second);
 }
 
 std::string ReadControllerVersionText(device::HidBridge& bridge, device::HidHandle handle) {

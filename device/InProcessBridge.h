@@ -40,7 +40,6 @@ public:
     // Adds a controller the test owns as well.
     void AddController(std::shared_ptr<sim::SimController> controller);
     sim::SimController& Controller(std::size_t index) { return *controllers_.at(index).controller; }
-    std::size_t ControllerCount() const { return controllers_.size(); }
     std::size_t OpenHandleCount() const { return handles_.size(); }
 
     int EnumerateHidDevices(std::uint16_t vendorId, std::uint16_t productId, void* context,

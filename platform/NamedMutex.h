@@ -32,7 +32,6 @@ public:
     // count as "another copy is running".
     int Error() const { return error_; }
 
-    const std::string& Name() const { return name_; }
 
 private:
     std::string name_;

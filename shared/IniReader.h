@@ -22,7 +22,6 @@ public:
     CIniReader& operator=(const CIniReader&) = delete;
 
     void SetFileName(std::string path);
-    const std::string& FileName() const { return path_; }
 
     // Key first, section second. At most 254 characters; "" when absent.
     std::string ReadValue(const std::string& key, const std::string& section);

@@ -55,9 +55,6 @@ constexpr std::uint8_t kErasedByte = 0xFF;
 constexpr std::uint32_t FlashRowIndex(std::uint8_t page, std::uint8_t block) {
     return (std::uint32_t{page} << 8) | block;
 }
-constexpr std::uint32_t FlashAddress(std::uint8_t page, std::uint8_t block) {
-    return FlashRowIndex(page, block) * kFlashRowSize;
-}
 
 // CRC-16/CCITT-FALSE, continued from `crc`.
 std::uint16_t Crc16Ccitt(std::span<const std::uint8_t> bytes, std::uint16_t crc = 0xFFFF);

@@ -87,13 +87,9 @@ public:
     int ErrorCode() const { return errorCode_; }
     bool LargeTable() const { return largeTable_; }
     bool WideSamples() const { return wideSamples_; }
-    std::uint8_t KernelVersion() const { return kernelVersion_; }
-    int CurrentFrequency() const { return currentFrequency_; }
     // Size of the table in the large layout: 1024 on type 18, else 6144.
     std::size_t LargeTableSize() const;
     const UniformityImage& Image() const { return image_; }
-    // The CSV log's path once table creation opened it.
-    const std::string& LogPath() const { return logPath_; }
 
     // Registered with the device library (context = the object).
     static void OnRawDataReport(void* context, std::uintptr_t reserved, const std::uint8_t* report,

@@ -36,7 +36,6 @@ public:
 
     // The code of the quit request that ended the page, 0 when none did.
     int ExitCode() const { return exitCode_; }
-    std::int32_t DeclarationFlag() const { return declarationFlag_; }
 
     bool LoadDeclarationFlag();
 

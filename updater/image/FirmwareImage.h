@@ -37,7 +37,6 @@ public:
     std::span<std::uint8_t, kFlashRecordSize> operator[](std::size_t i) {
         return std::span<std::uint8_t, kFlashRecordSize>(bytes_.data() + i * kFlashRecordSize, kFlashRecordSize);
     }
-    FlashRecord Decoded(std::size_t i) const { return DecodeFlashRecord((*this)[i]); }
 
     // The bytes of the first `count` records (count at most N).
     std::span<const std::uint8_t> Bytes(std::size_t count) const {

@@ -148,16 +148,11 @@ public:
     bool ImageLoaded() const { return imageLoaded_; }
     const std::array<std::uint8_t, device::kBarcodeBlockBytes>& BarcodeBuffer() const { return barcodeBuffer_; }
     const std::string& BarcodeText() const { return barcodeText_; }
-    const AfeParameterBlock& AfeBlock() const { return afeBlock_; }
     bool Type9Mark() const { return type9Mark_; }
     bool DownloadDone() const { return downloadDone_; }
     void SetDownloadDone(bool done) { downloadDone_ = done; }
-    bool EraseDone() const { return eraseDone_; }
-    bool UpdateDone() const { return updateDone_; }
-    bool RetryPending() const { return retryPending_; }
     bool ResultFailed() const { return resultFailed_; }
     int LoopCount() const { return loopCount_; }
-    int WaitSeconds() const { return waitSeconds_; }
     int VerifyState() const { return verifyState_; }
     const workflow::UpdateRecord& Record() const { return updateRecord_; }
 

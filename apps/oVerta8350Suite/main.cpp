@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "oVerta8350Suite: %s\n", deviceError.c_str());
         return 2;
     }
+    // A device library that cannot be used leaves a bridge that finds no
+    // controller; the reason is said here, once.
+    if (!deviceError.empty()) std::fprintf(stderr, "oVerta8350Suite: %s\n", deviceError.c_str());
     auto boxes = platform::MakeConsoleMessageBoxes(loop);
     suite::ConsoleDontTouchWarning warning(stdout);
 

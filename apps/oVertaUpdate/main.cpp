@@ -72,6 +72,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "oVertaUpdate: %s\n", deviceError.c_str());
         return 2;
     }
+    // A device library that cannot be used leaves a bridge that finds no
+    // controller; the reason is said here, once.
+    if (!deviceError.empty()) std::fprintf(stderr, "oVertaUpdate: %s\n", deviceError.c_str());
     auto boxes = platform::MakeConsoleMessageBoxes(loop);
     const bool terminal = ::isatty(STDOUT_FILENO) != 0;
     // The acceptance record lives in the user's configuration folder; without

@@ -18,13 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "device/NullHidBridge.h"
 #include "sim/FrameFile.h"
-#include "tests/suite/NullHidBridge.h"
 
 namespace overta::suite::test {
 
 using Frame = sim::FrameRows;  // [t][r]
 using sim::ReadFrameFile;
+using namespace overta::device;
 
 class FrameFileBridge final : public NullHidBridge {
 public:

@@ -1,12 +1,12 @@
-// A device library that answers nothing: every operation fails (0, null).
-// Test bridges derive from it and give the few operations they play.
+// A device library that answers nothing: every operation fails (0, null) and
+// the enumerations find no device. It stands in for a device library that
+// cannot be used, so the tools see the ordinary "no controller attached";
+// test bridges derive from it and give the few operations they play.
 #pragma once
 
 #include "device/HidBridge.h"
 
-namespace overta::suite::test {
-
-using namespace overta::device;
+namespace overta::device {
 
 class NullHidBridge : public HidBridge {
 public:
@@ -63,4 +63,4 @@ public:
     void SetRemovalListener(RemovalListener) override {}
 };
 
-}  // namespace overta::suite::test
+}  // namespace overta::device

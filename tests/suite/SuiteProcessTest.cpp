@@ -1,5 +1,6 @@
 // The real programs: ovsim serving a 6810 controller on a temporary socket
-// and oVerta8350Suite run against it, creating and then dumping the table.
+// and oVerta8350Suite run against it, creating and then dumping the table,
+// through the socket backend and through the loaded device library alike.
 // The tool is a single instance on the whole machine: these tests hold the
 // suite's ctest lock.
 #include <gtest/gtest.h>
@@ -14,18 +15,26 @@
 #include "device/SimBridge.h"
 #include "tests/suite/SuiteTestSupport.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DeviceRoute.h"
 #include "tests/support/SimulatorProcess.h"
 
 namespace overta::suite::test {
 namespace {
 
 using overta::testing::ChildProcess;
+using overta::testing::DeviceRoute;
 using overta::testing::SimulatorProcess;
 
-// The settings the tool runs with: the simulated controller and its folder.
-std::map<std::string, std::string> ToolSettings(const SimulatorProcess& ovsim, const TempFolder& home) {
-    return {{"OVERTA_DEVICE", "sim:" + ovsim.Socket()}, {"OVERTA_HOME", home.Folder()}, {"OVERTA_DEBUG", "stderr"}};
-}
+class SuiteProcess : public ::testing::TestWithParam<DeviceRoute> {
+protected:
+    // The settings the tool runs with: the simulated controller, by the
+    // test's route, and its folder.
+    std::map<std::string, std::string> ToolSettings(const SimulatorProcess& ovsim, const TempFolder& home) const {
+        auto settings = overta::testing::DeviceSettings(GetParam(), ovsim.Socket());
+        settings.insert({{"OVERTA_HOME", home.Folder()}, {"OVERTA_DEBUG", "stderr"}});
+        return settings;
+    }
+};
 
 // Runs the tool to its end with its output in <folder>/suite.out; the exit
 // status is read back as a signed byte, as the update tool does.
@@ -34,7 +43,7 @@ int RunSuite(const std::vector<std::string>& args, const std::map<std::string, s
     return static_cast<signed char>(ChildProcess::Run(SUITE_PATH, args, settings, folder.Path(), "suite"));
 }
 
-TEST(SuiteProcess, CreateThenDumpAgainstOvsim) {
+TEST_P(SuiteProcess, CreateThenDumpAgainstOvsim) {
     TempFolder sim;
     TempFolder home;
     SimulatorProcess ovsim(OVSIM_PATH, sim.Path(), {"panel=6810"});
@@ -88,7 +97,7 @@ std::vector<std::uint8_t> ReadSection2(const std::string& socket, std::size_t si
 // A 4 x 5 panel whose raw frames come from a frame file, so the points are
 // known: the table the tool leaves in section 2 and the dump of it are the
 // same bytes the table tests expect from those frames.
-TEST(SuiteProcess, TableFromAFrameFileLandsInSection2AndTheDumpListsIt) {
+TEST_P(SuiteProcess, TableFromAFrameFileLandsInSection2AndTheDumpListsIt) {
     TempFolder sim;
     TempFolder home;
     const std::string profile = sim.Folder() + "panel.json";
@@ -106,6 +115,8 @@ TEST(SuiteProcess, TableFromAFrameFileLandsInSection2AndTheDumpListsIt) {
     ASSERT_EQ(RunSuite({"-cDumpUniformityTable"}, env, sim), 0) << ReadFile(out);
     EXPECT_EQ(ReadFile(home.Path() / "UniformityTable.txt"), ReadFile(DataFile("small.dump")));
 }
+
+OVERTA_INSTANTIATE_FOR_EVERY_DEVICE_ROUTE(SuiteProcess);
 
 }  // namespace
 }  // namespace overta::suite::test

@@ -1,6 +1,7 @@
 // A whole unattended update by the real programs: ovsim serves a 6810,
 // ovimage builds the image, oVertaUpdate flashes it (running devcon and
-// oVerta8350Suite from its own folder) and exits with its result.
+// oVerta8350Suite from its own folder) and exits with its result -- through
+// the socket backend and through the loaded device library alike.
 #include "UpdateToolFixture.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ protected:
     // Runs a short program to its end; returns its exit code.
     int Run(const std::string& program, const std::vector<std::string>& args, const std::string& name,
             std::string& out) {
-        ChildProcess child(program, args, {{"OVERTA_DEVICE", "sim:" + socket_}}, folder_, name);
+        ChildProcess child(program, args, Device(), folder_, name);
         const int code = child.Wait();
         out = child.Out() + child.Err();
         return code;
@@ -65,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(FullUpdateProcess, FlashesTheImageAndTheControllerReportsTheNewFirmware) {
+TEST_P(FullUpdateProcess, FlashesTheImageAndTheControllerReportsTheNewFirmware) {
     StartSimulator("line1=6810");
     const std::string crc = BuildImage();
     ASSERT_FALSE(crc.empty());
@@ -83,7 +84,7 @@ TEST_F(FullUpdateProcess, FlashesTheImageAndTheControllerReportsTheNewFirmware) 
     EXPECT_EQ(ResultFile().rfind(SummaryLine(crc) + " Pass\r\n", 0), 0u) << ResultFile();
 }
 
-TEST_F(FullUpdateProcess, AWrongTargetVersionEndsInTheFinalComparison) {
+TEST_P(FullUpdateProcess, AWrongTargetVersionEndsInTheFinalComparison) {
     StartSimulator("line1=6810");
     const std::string crc = BuildImage();
     ASSERT_FALSE(crc.empty());
@@ -97,6 +98,8 @@ TEST_F(FullUpdateProcess, AWrongTargetVersionEndsInTheFinalComparison) {
         << tool->Out();
     EXPECT_FALSE(std::filesystem::exists(folder_ / "FW_UpdateResult.txt")) << "a difference writes no result";
 }
+
+OVERTA_INSTANTIATE_FOR_EVERY_DEVICE_ROUTE(FullUpdateProcess);
 
 }  // namespace
 }  // namespace overta::testing

@@ -1,24 +1,30 @@
 // A folder of its own, an ovsim serving it and oVertaUpdate run as a child
-// against it: the fixture of the update tool's process tests.
+// against it: the fixture of the update tool's process tests. Each test runs
+// once per device route (socket backend, loaded device library).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <memory>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/DeviceRoute.h"
 #include "tests/support/SimulatorProcess.h"
 
 namespace overta::testing {
 
 using namespace std::chrono_literals;
 
-class UpdateToolProcess : public ::testing::Test {
+class UpdateToolProcess : public ::testing::TestWithParam<DeviceRoute> {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("overta-tool-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
+        // A fresh folder per run, with a short name: the socket's path inside
+        // it must fit a socket address.
+        std::string pattern = (std::filesystem::temp_directory_path() / "overta-tool-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
         std::filesystem::create_directories(folder_ / "state");
         socket_ = SimulatorProcess::SocketIn(folder_);
     }
@@ -32,15 +38,17 @@ protected:
         ASSERT_TRUE(server_->Serving());
     }
 
+    // The settings that send a program to this test's ovsim (or to the one
+    // at `socket`) by the test's route.
+    std::map<std::string, std::string> Device(const std::string& socket = {}) const {
+        return DeviceSettings(GetParam(), socket.empty() ? socket_ : socket);
+    }
+
     std::unique_ptr<ChildProcess> StartTool(const std::vector<std::string>& args, const std::string& name,
-                                            const std::string& device = {}) {
-        return std::make_unique<ChildProcess>(
-            UPDATE_TOOL_PATH, args,
-            std::map<std::string, std::string>{{"OVERTA_DEVICE", "sim:" + (device.empty() ? socket_ : device)},
-                                               {"OVERTA_HOME", folder_.string()},
-                                               {"OVERTA_DEBUG", "stderr"},
-                                               {"OVERTA_UI", "console"}},
-            folder_, name);
+                                            const std::string& socket = {}) {
+        auto settings = Device(socket);
+        settings.insert({{"OVERTA_HOME", folder_.string()}, {"OVERTA_DEBUG", "stderr"}, {"OVERTA_UI", "console"}});
+        return std::make_unique<ChildProcess>(UPDATE_TOOL_PATH, args, settings, folder_, name);
     }
 
     std::filesystem::path folder_;

@@ -8,7 +8,7 @@
 namespace overta::testing {
 namespace {
 
-TEST_F(UpdateToolProcess, ShowsTheSimulatedControllerAndEndsOnTerminate) {
+TEST_P(UpdateToolProcess, ShowsTheSimulatedControllerAndEndsOnTerminate) {
     StartSimulator("line1=6810");
     auto tool = StartTool({"-fu1"}, "tool");
     ASSERT_TRUE(tool->WaitForOutput("Title: oVertaUpdate v2.3.2.7 For ZK-Demo (KVC6810)\n")) << tool->Out();
@@ -24,7 +24,7 @@ TEST_F(UpdateToolProcess, ShowsTheSimulatedControllerAndEndsOnTerminate) {
     EXPECT_NE(err.find("[oVertaUpdate] Exit.\n"), std::string::npos);
 }
 
-TEST_F(UpdateToolProcess, WithoutASimulatorThereIsNoLink) {
+TEST_P(UpdateToolProcess, WithoutASimulatorThereIsNoLink) {
     auto tool = StartTool({"-fu1"}, "tool", (folder_ / "nobody.sock").string());
     ASSERT_TRUE(tool->WaitForOutput("Status: Device removed. ")) << tool->Out();
     EXPECT_NE(tool->Out().find("Title: oVertaUpdate v2.3.2.7 For ZK-Demo - No Link\n"), std::string::npos);
@@ -34,7 +34,7 @@ TEST_F(UpdateToolProcess, WithoutASimulatorThereIsNoLink) {
     EXPECT_NE(tool->Err().find("[oVertaUpdate] Exit.\n"), std::string::npos);
 }
 
-TEST_F(UpdateToolProcess, ASecondCopyEndsAndLeavesTheFirstRunning) {
+TEST_P(UpdateToolProcess, ASecondCopyEndsAndLeavesTheFirstRunning) {
     StartSimulator("line1=6810");
     auto first = StartTool({"-fu1"}, "first");
     ASSERT_TRUE(first->WaitForOutput("(KVC6810)")) << first->Out();
@@ -46,12 +46,14 @@ TEST_F(UpdateToolProcess, ASecondCopyEndsAndLeavesTheFirstRunning) {
     EXPECT_EQ(first->Wait(), 0);
 }
 
-TEST_F(UpdateToolProcess, WithoutSwitchesAModelOutsideTheProductionProfileEndsTheProgram) {
+TEST_P(UpdateToolProcess, WithoutSwitchesAModelOutsideTheProductionProfileEndsTheProgram) {
     StartSimulator("line1=6810");
     auto tool = StartTool({}, "tool");
     EXPECT_EQ(tool->Wait(), 0);
     EXPECT_NE(tool->Out().find("[oVertaUpdate] Check ModelName Fail!\n"), std::string::npos) << tool->Out();
 }
+
+OVERTA_INSTANTIATE_FOR_EVERY_DEVICE_ROUTE(UpdateToolProcess);
 
 }  // namespace
 }  // namespace overta::testing

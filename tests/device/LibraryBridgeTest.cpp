@@ -1,0 +1,227 @@
+// The device library loaded at run time: its C header against the tools' own
+// record, the refusal of every kind of broken library, and libovsim_hidbridge.so
+// answering as the socket backend does, removals included.
+#include "device/LibraryBridge.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include <overta/hidbridge.h>
+
+#include "device/DeviceFactory.h"
+#include "device/SimBridge.h"
+#include "sim/service/ControlClient.h"
+#include "sim/service/SeqPacket.h"
+#include "tests/device/HidBridgeHeaderCheck.h"
+#include "tests/service/ServiceFixture.h"
+
+namespace overta::device {
+namespace {
+
+using service::testing::FindKnownCollection3;
+using service::testing::InProcessServer;
+using service::testing::MakeTempFolder;
+using service::testing::OpenPath;
+using service::testing::QuickProfile;
+using service::testing::WaitUntil;
+
+// Sets an environment variable for one scope and puts the old value back.
+class ScopedSetting {
+public:
+    ScopedSetting(const char* name, const std::string& value) : name_(name) {
+        const char* old = std::getenv(name);
+        if (old != nullptr) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedSetting() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(HidBridgeHeader, ACCompilerLaysTheRecordOutAsTheToolsDo) {
+    const OvertaRecordLayout c = OvertaRecordLayoutAsC();
+    EXPECT_EQ(c.size, kHidDeviceRecordBytes);
+    EXPECT_EQ(c.path, 0u);
+    EXPECT_EQ(c.number1, kHidRecordNumber1At);
+    EXPECT_EQ(c.number2, kHidRecordNumber2At);
+    EXPECT_EQ(c.word1, kHidRecordWord1At);
+    EXPECT_EQ(c.word2, kHidRecordWord2At);
+}
+
+// Each broken library is refused with one line naming the file and the
+// reason; chosen by OVERTA_DEVICE, it leaves a bridge that finds no
+// controller, and the reason comes with it.
+TEST(LibraryLoading, BrokenLibrariesAreRefusedWithTheirReason) {
+    const std::filesystem::path folder = MakeTempFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::string absent = (folder / "absent.so").string();
+    const std::string text = (folder / "text.so").string();
+    std::ofstream(text) << "This file is a note about a device library, not a device library itself.\n";
+
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing file", absent, "cannot be loaded: " + absent + ": cannot open shared object file: No such file or directory"},
+        {"not a shared object", text, "cannot be loaded: " + text + ": invalid ELF header"},
+        {"wrong interface version", WRONG_VERSION_LIBRARY_PATH,
+         "implements interface version " + std::to_string(OVERTA_HIDBRIDGE_INTERFACE_VERSION + 1) +
+             ", these tools need version " + std::to_string(OVERTA_HIDBRIDGE_INTERFACE_VERSION)},
+        {"one operation missing", MISSING_OPERATION_LIBRARY_PATH, "lacks KV8350SetAutoFrequency"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = "device library " + c.path + ": " + c.reason;
+        std::string error;
+        EXPECT_EQ(LibraryBridge::Load(c.path, &error), nullptr);
+        EXPECT_EQ(error, message);
+
+        ScopedSetting device(kDeviceVariable, std::string(kLibraryScheme) + c.path);
+        std::string why;
+        auto bridge = CreateHidBridge(&why);
+        ASSERT_NE(bridge, nullptr);
+        EXPECT_EQ(why, message + "; no controller can be reached");
+        HidDeviceRecord record;
+        EXPECT_EQ(FindKnownCollection3(*bridge), "");
+        record.SetPath("ovsim/a/hid#vid_04e7&pid_006a&col03");
+        EXPECT_EQ(bridge->OpenHIDDevice(record), nullptr);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(LibraryLoading, SettingsNameTheLibraryAndWhereOvsimIsForIt) {
+    ScopedSetting ovsim(kOvsimSocketVariable, "/run/line3/ovsim.sock");
+    EXPECT_EQ(LibraryFromSetting("lib:/opt/maker/libhid.so"), "/opt/maker/libhid.so");
+    EXPECT_EQ(LibraryFromSetting("lib:"), std::nullopt);
+    EXPECT_EQ(LibraryFromSetting("sim:/x.sock"), std::nullopt);
+    EXPECT_EQ(LibraryFromSetting(nullptr), std::nullopt);
+    // devcon and ovsim's own commands follow our library to its ovsim.
+    EXPECT_EQ(SimSocketFromSetting("lib:/opt/maker/libhid.so"), "/run/line3/ovsim.sock");
+    EXPECT_EQ(OvsimSocketPath(), "/run/line3/ovsim.sock");
+    ScopedSetting empty(kOvsimSocketVariable, "");
+    EXPECT_EQ(OvsimSocketPath(), service::DefaultSocketPath());
+
+    ScopedSetting device(kDeviceVariable, "lib:");
+    std::string error;
+    EXPECT_EQ(CreateHidBridge(&error), nullptr);
+    EXPECT_NE(error.find("OVERTA_DEVICE=lib: names no device backend"), std::string::npos) << error;
+}
+
+// libovsim_hidbridge.so against an ovsim in this process. The library picks
+// its ovsim at its first call, once per process, so the server and the
+// loaded library serve every test of the suite.
+class OvsimLibrary : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = MakeTempFolder();
+        server_ = new InProcessServer(folder_, {{"a", QuickProfile("6810")}});
+        ::setenv(kOvsimSocketVariable, server_->Socket().c_str(), 1);
+        std::string error;
+        library_ = LibraryBridge::Load(OVSIM_HIDBRIDGE_PATH, &error).release();
+        loadError_ = new std::string(error);
+    }
+    static void TearDownTestSuite() {
+        delete library_;
+        delete server_;
+        delete loadError_;
+        std::filesystem::remove_all(folder_);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server_->Ok()) << server_->Error();
+        ASSERT_NE(library_, nullptr) << *loadError_;
+    }
+
+    static inline std::filesystem::path folder_;
+    static inline InProcessServer* server_ = nullptr;
+    static inline LibraryBridge* library_ = nullptr;
+    static inline std::string* loadError_ = nullptr;
+};
+
+TEST_F(OvsimLibrary, AnswersAsTheSocketBackendDoes) {
+    SimBridge direct(server_->Socket());
+    const std::string path = FindKnownCollection3(*library_);
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path, FindKnownCollection3(direct));
+    const HidHandle viaLibrary = OpenPath(*library_, path);
+    const HidHandle viaSocket = OpenPath(direct, path);
+    ASSERT_NE(viaLibrary, nullptr);
+    ASSERT_NE(viaSocket, nullptr);
+
+    HidDeviceRecord record;
+    record.SetPath(path);
+    EXPECT_EQ(library_->GetDevType(viaLibrary, record), direct.GetDevType(viaSocket, record));
+    char mine[kDevTextBufferSize] = {}, theirs[kDevTextBufferSize] = {};
+    EXPECT_NE(library_->GetDevModelName(viaLibrary, mine), 0);
+    direct.GetDevModelName(viaSocket, theirs);
+    EXPECT_STREQ(mine, theirs);
+    EXPECT_STREQ(mine, "P6810-8350");
+    std::uint8_t info[7] = {}, expected[7] = {};
+    EXPECT_NE(library_->GetDevFirmwareInfo(viaLibrary, &info[0], &info[1], &info[2], &info[3], &info[4], &info[5],
+                                           &info[6]),
+              0);
+    direct.GetDevFirmwareInfo(viaSocket, &expected[0], &expected[1], &expected[2], &expected[3], &expected[4],
+                              &expected[5], &expected[6]);
+    EXPECT_EQ(std::vector<std::uint8_t>(info, info + 7), std::vector<std::uint8_t>(expected, expected + 7));
+
+    // A write through the library is what the other client reads back, and
+    // a read through it carries the word out.
+    std::uint16_t word = 0;
+    ASSERT_NE(library_->DevWriteParameter(viaLibrary, 5, 0xBEEF), 0);
+    EXPECT_NE(direct.DevReadParameter(viaSocket, 5, &word), 0);
+    EXPECT_EQ(word, 0xBEEF);
+    ASSERT_NE(direct.DevWriteParameter(viaSocket, 6, 0x1234), 0);
+    EXPECT_NE(library_->DevReadParameter(viaLibrary, 6, &word), 0);
+    EXPECT_EQ(word, 0x1234);
+
+    EXPECT_EQ(library_->CloseHIDDevice(viaLibrary), 1);
+    EXPECT_EQ(library_->GetDevType(viaLibrary, record), 0) << "a closed handle answers nothing";
+    EXPECT_EQ(library_->CloseHIDDevice(viaLibrary), 0);
+    direct.CloseHIDDevice(viaSocket);
+}
+
+TEST_F(OvsimLibrary, RemovalOfAnOpenControllerReachesTheListenerOnce) {
+    std::mutex mutex;
+    std::vector<HidHandle> removed;
+    library_->SetRemovalListener([&](HidHandle h) {
+        std::lock_guard lock(mutex);
+        removed.push_back(h);
+    });
+    const auto removals = [&] {
+        std::lock_guard lock(mutex);
+        return removed;
+    };
+    const HidHandle h = OpenPath(*library_, FindKnownCollection3(*library_));
+    ASSERT_NE(h, nullptr);
+
+    ASSERT_TRUE(service::SendControl(server_->Socket(), service::Op::ControlUnplug, {}, "a").reached);
+    ASSERT_TRUE(WaitUntil([&] { return !removals().empty(); }));
+    EXPECT_EQ(removals(), std::vector<HidHandle>{h});
+    HidDeviceRecord record;
+    EXPECT_EQ(library_->GetDevType(h, record), 0) << "a removed controller's handle is dead";
+    EXPECT_EQ(library_->CloseHIDDevice(h), 1) << "and the caller still closes it";
+
+    ASSERT_TRUE(service::SendControl(server_->Socket(), service::Op::ControlPlug, {}, "a").reached);
+    ASSERT_TRUE(WaitUntil([&] { return !FindKnownCollection3(*library_).empty(); }));
+    const HidHandle again = OpenPath(*library_, FindKnownCollection3(*library_));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(library_->CloseHIDDevice(again), 1);
+    EXPECT_EQ(removals().size(), 1u) << "closing a handle ourselves is no removal";
+    library_->SetRemovalListener({});
+}
+
+}  // namespace
+}  // namespace overta::device

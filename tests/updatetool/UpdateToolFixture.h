@@ -46,7 +46,11 @@ protected:
 
     std::unique_ptr<ChildProcess> StartTool(const std::vector<std::string>& args, const std::string& name,
                                             const std::string& socket = {}) {
-        auto settings = Device(socket);
+        return StartToolWith(Device(socket), args, name);
+    }
+    // The tool with the given device settings.
+    std::unique_ptr<ChildProcess> StartToolWith(std::map<std::string, std::string> settings,
+                                                const std::vector<std::string>& args, const std::string& name) {
         settings.insert({{"OVERTA_HOME", folder_.string()}, {"OVERTA_DEBUG", "stderr"}, {"OVERTA_UI", "console"}});
         return std::make_unique<ChildProcess>(UPDATE_TOOL_PATH, args, settings, folder_, name);
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 
 namespace overta::testing {
 namespace {
@@ -54,6 +55,44 @@ TEST_P(UpdateToolProcess, WithoutSwitchesAModelOutsideTheProductionProfileEndsTh
 }
 
 OVERTA_INSTANTIATE_FOR_EVERY_DEVICE_ROUTE(UpdateToolProcess);
+
+// A device library the tool cannot use: it runs as with no controller
+// attached and says why once, whatever is wrong with the library.
+class BrokenLibraryProcess : public UpdateToolProcess {};
+
+TEST_P(BrokenLibraryProcess, RunsWithoutAControllerAndSaysWhyOnce) {
+    StartSimulator("line1=6810");  // a controller the broken library must not reach
+    const std::string text = (folder_ / "notes.so").string();
+    std::ofstream(text) << "This file is a note about a device library, not a device library itself.\n";
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {(folder_ / "absent.so").string(), "cannot open shared object file"},
+        {text, "invalid ELF header"},
+        {WRONG_VERSION_LIBRARY_PATH, "implements interface version"},
+        {MISSING_OPERATION_LIBRARY_PATH, "lacks KV8350SetAutoFrequency; no controller can be reached\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto tool = StartToolWith({{"OVERTA_DEVICE", "lib:" + c.path}, {"OVSIM_SOCKET", socket_}}, {"-fu1"}, "tool");
+        ASSERT_TRUE(tool->WaitForOutput("Status: Device removed. ")) << tool->Out() << tool->Err();
+        EXPECT_NE(tool->Out().find("Title: oVertaUpdate v2.3.2.7 For ZK-Demo - No Link\n"), std::string::npos);
+        tool->Signal(SIGINT);
+        EXPECT_EQ(tool->Wait(), 0) << "ended by the signal's quit request, not by a crash";
+        const std::string err = tool->Err();
+        const std::string said = "oVertaUpdate: device library " + c.path + ": ";
+        const std::size_t at = err.find(said);
+        ASSERT_NE(at, std::string::npos) << err;
+        EXPECT_NE(err.find(c.reason, at), std::string::npos) << err;
+        EXPECT_EQ(err.find(said, at + 1), std::string::npos) << "said once: " << err;
+        EXPECT_NE(err.find("[oVertaUpdate] Exit.\n"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LoadedLibrary, BrokenLibraryProcess, ::testing::Values(DeviceRoute::Library),
+                         DeviceRouteName);
 
 }  // namespace
 }  // namespace overta::testing

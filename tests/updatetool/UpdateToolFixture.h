@@ -20,6 +20,7 @@ protected:
                   (std::string("overta-tool-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "state");
+        std::filesystem::create_directories(folder_ / "config");
         socket_ = SimulatorProcess::SocketIn(folder_);
     }
     void TearDown() override {
@@ -38,6 +39,8 @@ protected:
             UPDATE_TOOL_PATH, args,
             std::map<std::string, std::string>{{"OVERTA_DEVICE", "sim:" + (device.empty() ? socket_ : device)},
                                                {"OVERTA_HOME", folder_.string()},
+                                               // The disclaimer record's folder: this test's own.
+                                               {"XDG_CONFIG_HOME", (folder_ / "config").string()},
                                                {"OVERTA_DEBUG", "stderr"},
                                                {"OVERTA_UI", "console"}},
             folder_, name);

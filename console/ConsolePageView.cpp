@@ -37,15 +37,14 @@ const char* ColourMeaning(page::BannerColour colour) {
     }
 }
 
-// The status the banner shows. A blue banner repaints the status text on
-// every banner tick, so the console shows the status text itself and never
-// lags a tick behind (the run may end before the next tick); a verify result
-// banner shows its own text.
+// The status is what the banner shows, never the hidden status control: the
+// page changes its status text without a data exchange (a controller found or
+// lost at start), and the banner repaints from the status text itself. The
+// page also repaints the banner at each data exchange, so a run that ends
+// before the next banner tick still shows its last status.
 std::string StatusOf(const page::PageView& view) {
     const auto& banner = view.GetBanner();
-    const bool verifyResult = banner.colour == page::BannerColour::Green || banner.colour == page::BannerColour::Red;
-    std::string text = verifyResult ? banner.text : Trimmed(view.Text(page::kIdcStatus));
-    return text + " [" + ColourMeaning(banner.colour) + "]";
+    return Trimmed(banner.text) + " [" + ColourMeaning(banner.colour) + "]";
 }
 
 std::string Bar(const page::ProgressBar& bar) {

@@ -4,10 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace overta::platform {
 
@@ -45,16 +44,83 @@ bool Fail(std::string* error, const std::string& what, int code) {
 
 }  // namespace
 
-std::optional<std::string> TryReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0 && errno == ENOENT) return std::string();
-        return std::nullopt;
+int OpenFileForReading(const std::string& path) {
+    // O_NONBLOCK only for the open: a FIFO without a writer would otherwise
+    // block here forever. It is cleared again before any read, which on a
+    // regular file it would not change anyway.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat st {};
+    int refusal = 0;
+    if (::fstat(fd, &st) != 0) {
+        refusal = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        refusal = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) refusal = errno;
     }
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    if (in.bad()) return std::nullopt;
-    return text;
+    if (refusal != 0) {
+        ::close(fd);
+        errno = refusal;
+        return -1;
+    }
+    return fd;
+}
+
+FileRead ReadFile(const std::string& path, std::size_t limit) {
+    FileRead result;
+    const int fd = OpenFileForReading(path);
+    if (fd < 0) {
+        result.error = errno;
+        result.outcome = result.error == ENOENT || result.error == ENOTDIR ? FileRead::Outcome::Missing
+                                                                          : FileRead::Outcome::NotOpened;
+        return result;
+    }
+    // Read until the end rather than trusting the size: files under /proc
+    // report 0 and a file may grow while it is read.
+    std::string text;
+    char chunk[64 * 1024];
+    while (text.size() < limit) {
+        const std::size_t want = std::min(sizeof chunk, limit - text.size());
+        const ssize_t n = ::read(fd, chunk, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.error = errno;
+            result.outcome = FileRead::Outcome::ReadFailed;
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    result.outcome = FileRead::Outcome::Read;
+    result.bytes = std::move(text);
+    return result;
+}
+
+std::string FileRead::Reason() const {
+    switch (outcome) {
+        case Outcome::Read: return {};
+        case Outcome::Missing: return std::strerror(error != 0 ? error : ENOENT);
+        case Outcome::NotOpened:
+            if (error == EINVAL) return "not a regular file";
+            return std::strerror(error);
+        case Outcome::ReadFailed: return std::string("read failed: ") + std::strerror(error);
+    }
+    return {};
+}
+
+std::optional<std::string> TryReadWholeFile(const std::string& path) {
+    FileRead read = ReadFile(path);
+    switch (read.outcome) {
+        case FileRead::Outcome::Read: return std::move(read.bytes);
+        case FileRead::Outcome::Missing: return std::string();
+        case FileRead::Outcome::NotOpened:
+        case FileRead::Outcome::ReadFailed: return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 std::string ReadWholeFile(const std::string& path) { return TryReadWholeFile(path).value_or(std::string()); }

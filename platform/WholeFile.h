@@ -1,5 +1,12 @@
-// Whole files read and replaced at once: settings files, result files and
-// the simulator's state files all go through these.
+// Whole files read and replaced at once: settings files, result files,
+// reference files and the simulator's profile, frame and state files all go
+// through these; image files are opened through OpenFileForReading.
+//
+// Every read of a file from outside the program is refused, never thrown
+// and never waited on, when the path names something that is not a regular
+// file (a folder, a FIFO, a device), when the file cannot be opened (no read
+// permission) and when a read fails part way. A FIFO is opened without
+// blocking, so a read never waits for a writer that may never come.
 //
 // A replacement never leaves a torn file: the new content goes to a
 // temporary file in the same folder (a name that IsTemporaryFileName
@@ -8,13 +15,42 @@
 // instant leaves the old file or the new one.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace overta::platform {
 
-// Reads a whole file; empty when it is missing or unreadable.
+// What became of a read, for the callers whose file format tells the cases
+// apart (a reference file that cannot be opened is "not found", one whose
+// read fails is refused).
+struct FileRead {
+    enum class Outcome {
+        Read,        // `bytes` holds the file (or its first `limit` bytes)
+        Missing,     // nothing at the path (or a folder on the way is missing)
+        NotOpened,   // not a regular file, or no permission to read it
+        ReadFailed,  // opened, then a read failed; `bytes` is empty
+    };
+    Outcome outcome = Outcome::Missing;
+    std::string bytes;
+    int error = 0;  // the errno of a refusal, for a reason in a message
+
+    bool Ok() const { return outcome == Outcome::Read; }
+    // Why a read was refused, for a message ("Is a directory", ...).
+    std::string Reason() const;
+};
+
+// Reads at most `limit` bytes from the start of a regular file.
+FileRead ReadFile(const std::string& path, std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// Opens a regular file for reading (close-on-exec, blocking reads): -1 with
+// errno set when it is missing (ENOENT), not a regular file (EISDIR for a
+// folder, EINVAL for anything else) or cannot be opened.
+int OpenFileForReading(const std::string& path);
+
+// Reads a whole file; empty when it is missing or cannot be read.
 std::string ReadWholeFile(const std::string& path);
 
 // Reads a whole file: empty when it does not exist, nullopt when it exists

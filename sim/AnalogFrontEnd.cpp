@@ -49,8 +49,8 @@ PanelGeometry GeometryOf(std::span<const std::uint8_t> s) {
     return g;
 }
 
-AnalogFrontEnd::AnalogFrontEnd(PanelProfile panel, bool wideSamples, ReportSink sink)
-    : panel_(std::move(panel)), wide_(wideSamples), sink_(std::move(sink)) {}
+AnalogFrontEnd::AnalogFrontEnd(PanelProfile panel, ReportSink sink)
+    : panel_(std::move(panel)), sink_(std::move(sink)) {}
 
 int AnalogFrontEnd::ReadRegister(std::uint8_t chip, std::uint16_t address, std::span<std::uint8_t> buffer) const {
     const std::size_t c = chip == kAllChips ? 0 : chip;
@@ -154,15 +154,15 @@ std::int16_t AnalogFrontEnd::PointValue(int frequency, int tx, int rx, bool wide
     return static_cast<std::int16_t>(std::clamp(v, -128, 127));
 }
 
-int AnalogFrontEnd::SendRawFrame(std::span<const std::uint8_t> section1) {
+int AnalogFrontEnd::SendRawFrame(std::span<const std::uint8_t> section1, bool wide) {
     const PanelGeometry g = GeometryOf(section1);
     if (g.txTotal == 0 || g.rxTotal == 0) return 0;
     const int f = frequencyIndex_;
     if (UsesFrameFile() && !panel_.frames.contains(f)) return 1;  // this frequency never delivers
-    const int perReport = wide_ ? static_cast<int>((64 - kRawPayloadAt) / 2) : static_cast<int>(64 - kRawPayloadAt);
+    const int perReport = wide ? static_cast<int>((64 - kRawPayloadAt) / 2) : static_cast<int>(64 - kRawPayloadAt);
     for (int t = 0; t < g.txTotal; ++t) {
         int r = 0;
-        if (!wide_ && t == 0) {
+        if (!wide && t == 0) {
             ReportBytes single{};
             single[kReportLengthAt] = 6;
             single[2] = kRawReportCode1;
@@ -177,7 +177,7 @@ int AnalogFrontEnd::SendRawFrame(std::span<const std::uint8_t> section1) {
         while (r < g.rxTotal) {
             const int n = std::min(perReport, g.rxTotal - r);
             ReportBytes run{};
-            run[kReportLengthAt] = static_cast<std::uint8_t>(6 + (wide_ ? 2 * n : n));
+            run[kReportLengthAt] = static_cast<std::uint8_t>(6 + (wide ? 2 * n : n));
             run[2] = kRawReportCode1;
             run[3] = kRawReportCode2;
             run[4] = kRawKindData;
@@ -185,8 +185,8 @@ int AnalogFrontEnd::SendRawFrame(std::span<const std::uint8_t> section1) {
             run[6] = static_cast<std::uint8_t>(t);
             run[7] = static_cast<std::uint8_t>(r);
             for (int i = 0; i < n; ++i) {
-                const auto v = static_cast<std::uint16_t>(PointValue(f, t, r + i, wide_));
-                if (wide_) {
+                const auto v = static_cast<std::uint16_t>(PointValue(f, t, r + i, wide));
+                if (wide) {
                     run[kRawPayloadAt + 2 * static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v & 0xFF);
                     run[kRawPayloadAt + 2 * static_cast<std::size_t>(i) + 1] = static_cast<std::uint8_t>(v >> 8);
                 } else {

@@ -92,7 +92,7 @@ PanelGeometry GeometryOf(std::span<const std::uint8_t> section1);
 class AnalogFrontEnd {
 public:
     using ReportSink = std::function<void(const std::array<std::uint8_t, 64>&)>;
-    AnalogFrontEnd(PanelProfile panel, bool wideSamples, ReportSink sink);
+    AnalogFrontEnd(PanelProfile panel, ReportSink sink);
 
     int ReadRegister(std::uint8_t chip, std::uint16_t address, std::span<std::uint8_t> buffer) const;
     int WriteRegister(std::uint8_t chip, std::uint16_t address, std::span<const std::uint8_t> data);
@@ -100,8 +100,10 @@ public:
     int SetFrequency(std::uint8_t code, std::uint8_t& status);
     int SelectFreqIndex(std::span<std::uint8_t> reply, int index, std::span<const std::uint8_t> section1);
     int SetAutoFrequency(int on);
-    // One frame of raw-data reports of the selected frequency (types 10-13).
-    int SendRawFrame(std::span<const std::uint8_t> section1);
+    // One frame of raw-data reports of the selected frequency (types 10-13),
+    // with 16-bit samples when `wide`, else signed bytes. The firmware that
+    // runs decides the width, not the front end: the controller passes it.
+    int SendRawFrame(std::span<const std::uint8_t> section1, bool wide);
     // One frame of row reports of the selected frequency (types 18 and 20).
     int SendRowFrame(std::span<const std::uint8_t> section1);
 
@@ -121,7 +123,6 @@ private:
     void Emit(const std::array<std::uint8_t, 64>& report) const { if (sink_) sink_(report); }
 
     PanelProfile panel_;
-    bool wide_;
     ReportSink sink_;
     std::array<std::array<std::uint8_t, kAfeRegisterBytes>, kAfeChips> registers_{};
     std::uint8_t clockCode_ = 0;

@@ -2,11 +2,11 @@
 
 #include <charconv>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
+
+#include "platform/WholeFile.h"
 
 namespace overta::sim {
 
@@ -72,11 +72,10 @@ FrameSet ParseFrameText(std::string_view text) {
 }
 
 FrameSet ReadFrameFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read frame file " + path);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const platform::FileRead read = platform::ReadFile(path);
+    if (!read.Ok()) throw std::runtime_error("cannot read frame file " + path + ": " + read.Reason());
     try {
-        return ParseFrameText(text);
+        return ParseFrameText(read.bytes);
     } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(path + ": " + e.what());
     }

@@ -177,9 +177,7 @@ void SimController::BuildFactoryMemory() {
         sections_[0] = FactorySection0(type == 12 || type == 13);
         sections_[1] = FactorySection1(profile_.panel);
         sections_[2] = FactorySection2();
-        const auto kernel = profile_.factoryFirmware.kernelVersion;
-        const bool wide = (type == 12 || type == 13) && kernel >= 12;
-        afe_ = std::make_unique<AnalogFrontEnd>(profile_.panel, wide,
+        afe_ = std::make_unique<AnalogFrontEnd>(profile_.panel,
                                                 [this](const Report& r) { reports_.push_back(r); });
     }
 }
@@ -708,7 +706,11 @@ int SimController::KV8350SelectFreqIndex(std::span<std::uint8_t> reply, int inde
 int SimController::KV8350RequestRawData(int kind) {
     if (!AfeReady(Operation::KV8350RequestRawData) || kind != 2) return 0;
     if (workingMode_ != kWorkingModeRawData) return 0;
-    return afe_->SendRawFrame(sections_[1]);
+    // The firmware that runs now chooses the sample width, exactly as the
+    // uniformity tool decides it from the type and kernel the controller
+    // reports: an update to a firmware of another kernel changes it.
+    const bool wide = (running_->typeCode == 12 || running_->typeCode == 13) && running_->kernelVersion >= 12;
+    return afe_->SendRawFrame(sections_[1], wide);
 }
 
 int SimController::KV8350SetAutoFrequency(int on) {
@@ -787,7 +789,7 @@ bool SimController::LoadState(const nlohmann::json& j) {
 
         const auto& afeState = j.at("afe");
         if (!afeState.is_null()) {
-            AnalogFrontEnd probe(profile.panel, false, nullptr);
+            AnalogFrontEnd probe(profile.panel, nullptr);
             if (!probe.Load(afeState)) return false;
         }
         const auto instance = j.at("instance").get<std::string>();

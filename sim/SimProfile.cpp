@@ -1,10 +1,11 @@
 #include "sim/SimProfile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/WholeFile.h"
 
 namespace overta::sim {
 
@@ -229,11 +230,11 @@ nlohmann::json ProfileToJson(const SimProfile& p) {
 }
 
 SimProfile LoadProfileFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read controller profile " + path);
+    const platform::FileRead read = platform::ReadFile(path);
+    if (!read.Ok()) throw std::runtime_error("cannot read controller profile " + path + ": " + read.Reason());
     nlohmann::json j;
     try {
-        in >> j;
+        j = nlohmann::json::parse(read.bytes);
     } catch (const nlohmann::json::exception& e) {
         throw std::invalid_argument("malformed controller profile " + path + ": " + e.what());
     }

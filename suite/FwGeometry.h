@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "updater/afe/AfeParameterBlock.h"
+#include "parameters/AfeParameterBlock.h"
 
 namespace overta::suite {
 

@@ -10,7 +10,7 @@
 #include "shared/SuiteCommandLineInfo.h"
 #include "shared/TextCase.h"
 #include "suite/UniformityTable.h"
-#include "updater/afe/AfeDeviceIo.h"
+#include "parameters/AfeDeviceIo.h"
 
 namespace overta::suite {
 

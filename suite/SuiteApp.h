@@ -28,8 +28,8 @@
 #include "device/HidBridge.h"
 #include "suite/FwGeometry.h"
 #include "suite/SuiteServices.h"
-#include "updater/afe/AfeParameterBlock.h"
-#include "updater/afe/AfeSection0Block.h"
+#include "parameters/AfeParameterBlock.h"
+#include "parameters/AfeSection0Block.h"
 
 namespace overta::suite {
 

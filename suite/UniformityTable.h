@@ -31,8 +31,8 @@
 #include "suite/FrameCollector.h"
 #include "suite/SuiteServices.h"
 #include "suite/UniformityTableLayout.h"
-#include "updater/afe/AfeParameterBlock.h"
-#include "updater/afe/AfeSection0Block.h"
+#include "parameters/AfeParameterBlock.h"
+#include "parameters/AfeSection0Block.h"
 
 namespace overta::suite {
 

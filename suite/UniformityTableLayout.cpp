@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "updater/afe/ByteSum16.h"
+#include "parameters/ByteSum16.h"
 #include "platform/LittleEndian.h"
 
 namespace overta::suite {

@@ -42,8 +42,9 @@
 #include <iterator>
 
 #include "apps/ovimage/ImageInfo.h"
+#include "platform/WholeFile.h"
 #include "updater/app/CustomerNames.h"
-#include "updater/image/ImageWriter.h"
+#include "apps/ovimage/ImageWriter.h"
 
 namespace {
 
@@ -99,12 +100,12 @@ int RunBuild(const BuildOptions& o) {
     ImageSpec spec;
     spec.family = *family;
     if (!o.payload.empty()) {
-        std::ifstream in(o.payload, std::ios::binary);
-        if (!in) {
-            std::cerr << "ovimage: cannot read " << o.payload << "\n";
+        const overta::platform::FileRead payload = overta::platform::ReadFile(o.payload);
+        if (!payload.Ok()) {
+            std::cerr << "ovimage: cannot read " << o.payload << ": " << payload.Reason() << "\n";
             return kExitFailed;
         }
-        spec.payload.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        spec.payload.assign(payload.bytes.begin(), payload.bytes.end());
     } else {
         spec.payload = PatternBytes(o.records * kFlashRecordDataSize, 1);
     }

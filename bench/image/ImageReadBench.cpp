@@ -13,7 +13,7 @@
 
 #include "updater/image/BlockImageReader.h"
 #include "updater/image/ContainerImageReader.h"
-#include "updater/image/ImageWriter.h"
+#include "apps/ovimage/ImageWriter.h"
 
 namespace {
 

@@ -51,10 +51,9 @@ bool StateStore::Save(std::string_view name, std::string_view content, std::stri
 std::optional<std::string> StateStore::Load(std::string_view name) const {
     if (!ValidName(name)) return std::nullopt;
     // Nothing for a controller without a file or with one that cannot be read.
-    const std::filesystem::path file = FileOf(name);
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return std::nullopt;
-    return platform::TryReadWholeFile(file.string());
+    platform::FileRead read = platform::ReadFile(FileOf(name).string());
+    if (!read.Ok()) return std::nullopt;
+    return std::move(read.bytes);
 }
 
 }  // namespace overta::service

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "tests/afe/MockHidBridge.h"
+#include "tests/support/MockHidBridge.h"
 
 namespace overta {
 namespace {

@@ -13,7 +13,7 @@
 #include "device/InProcessBridge.h"
 #include "sim/SimController.h"
 #include "sim/SimProfile.h"
-#include "tests/afe/MockHidBridge.h"
+#include "tests/support/MockHidBridge.h"
 #include "tests/calibration/ControllerBlockAccess.h"
 #include "updater/calibration/HardwareCalibration.h"
 

@@ -11,7 +11,7 @@
 
 #include "device/HidBridge.h"
 #include "sim/SimController.h"
-#include "updater/afe/AfeDeviceIo.h"
+#include "parameters/AfeDeviceIo.h"
 #include "platform/LittleEndian.h"
 
 namespace overta::calibration::test {

@@ -53,6 +53,7 @@ TEST(ConsolePageView, LineModeWritesOnlyChangedTexts) {
     EXPECT_NE(first.find("Controller Model: N/A\n"), std::string::npos);
 
     view.SetTexts(Texts("P6810-8350", " 0 %"));
+    view.SetBanner({BannerColour::Blue, "Device installed."});
     const std::string second = out.Take();
     EXPECT_NE(second.find("Controller Model: P6810-8350\n"), std::string::npos);
     EXPECT_NE(second.find("Status: Device installed. [status]\n"), std::string::npos);
@@ -69,22 +70,34 @@ TEST(ConsolePageView, LineModeWritesOnlyChangedTexts) {
     EXPECT_EQ(out.Take(), "Status: Verify Pass! [verify pass]\n");
 }
 
-TEST(ConsolePageView, BlueBannerShowsTheStatusWithoutWaitingForTheNextTick) {
+// The status line follows the banner, never the hidden status control, whose
+// text lags whenever the page changes its status without a data exchange.
+TEST(ConsolePageView, TheStatusIsWhatTheBannerShows) {
     Output out;
     ConsolePageView console(out.File(), false);
     PageView view;
     view.AddObserver(&console);
     view.SetTitle("T");
-    view.SetBanner({BannerColour::Blue, "Device installed."});
-    view.SetTexts({{kIdcStatus, "Device installed.\r\n"}});
     (void)out.Take();
 
-    // The run ends with a new status before the banner repaints it.
-    view.SetTexts({{kIdcStatus, "oVertaAutoUpdate Result: PASS!\r\n"}});
-    EXPECT_EQ(out.Take(), "Status: oVertaAutoUpdate Result: PASS! [status]\n");
-
-    view.SetBanner({BannerColour::Red, "Verify Fail!"});
-    EXPECT_EQ(out.Take(), "Status: Verify Fail! [verify fail]\n");
+    struct Step {
+        const char* control;  // the hidden control's text at the time
+        Banner banner;
+        const char* shown;
+    };
+    const Step steps[] = {
+        {"-", {BannerColour::Blue, "Device removed."}, "Status: Device removed. [status]\n"},
+        {"Device removed.\r\n", {BannerColour::Blue, "Device installed."}, "Status: Device installed. [status]\n"},
+        {"Device installed.\r\n", {BannerColour::Red, "Verify Fail!"}, "Status: Verify Fail! [verify fail]\n"},
+        {"Device installed.\r\n", {BannerColour::Green, "Verify Pass!"}, "Status: Verify Pass! [verify pass]\n"},
+        {"Device installed.\r\n", {BannerColour::None, ""}, "Status:  [-]\n"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.shown);
+        view.SetText(kIdcStatus, step.control);
+        view.SetBanner(step.banner);
+        EXPECT_EQ(out.Take(), step.shown);
+    }
 }
 
 TEST(ConsolePageView, TerminalModeRedrawsInPlaceOnlyWhenTheScreenChanges) {

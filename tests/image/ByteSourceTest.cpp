@@ -6,11 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "updater/image/ByteSource.h"
-#include "updater/image/ImageWriter.h"
+#include "apps/ovimage/ImageWriter.h"
 
 namespace overta::image {
 namespace {
@@ -71,29 +70,22 @@ TEST(ByteSource, FileAndMemoryReadTheSameWay) {
     EXPECT_FALSE(missing.Seek(0));
 }
 
-TEST(ByteSource, FileReadWaitsForEveryPieceUntilTheEnd) {
-    // A pipe hands its bytes over in the pieces they were written in; a read
-    // must go on until it has all it asked for or the writer is done.
-    const std::filesystem::path path = TempPath("byte-source.fifo");
-    std::filesystem::remove(path);
-    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
-    const std::vector<std::uint8_t> bytes = PatternBytes(3 * 4096 + 17, 8);
-    std::thread writer([&] {
-        std::ofstream out(path, std::ios::binary);
-        for (std::size_t at = 0; at < bytes.size(); at += 4096) {
-            out.write(reinterpret_cast<const char*>(bytes.data() + at),
-                      static_cast<std::streamsize>(std::min<std::size_t>(4096, bytes.size() - at)));
-            out.flush();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    FileSource source(path.string());
-    std::vector<std::uint8_t> into(bytes.size() + 100);
-    const std::size_t got = source.Read(into);
-    writer.join();
-    EXPECT_EQ(got, bytes.size());
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), into.begin()));
-    std::filesystem::remove(path);
+// Only a regular file opens; a folder or a FIFO is refused at once (a FIFO
+// without a writer would otherwise block the open forever), so the image
+// readers report the file as one that cannot be opened.
+TEST(ByteSource, WhatIsNotARegularFileDoesNotOpen) {
+    const auto folder = std::filesystem::temp_directory_path() / ("overta-bytesource-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "dir.681p");
+    ASSERT_EQ(::mkfifo((folder / "fifo.681p").c_str(), 0600), 0);
+    for (const char* name : {"dir.681p", "fifo.681p"}) {
+        SCOPED_TRACE(name);
+        FileSource source((folder / name).string());
+        EXPECT_FALSE(source.IsOpen());
+        std::vector<std::uint8_t> into(4);
+        EXPECT_EQ(source.Read(into), 0u);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

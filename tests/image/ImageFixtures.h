@@ -16,7 +16,7 @@
 #include "updater/image/FirmwareImage.h"
 #include "updater/image/ImageFamilies.h"
 #include "updater/image/ImageSums.h"
-#include "updater/image/ImageWriter.h"
+#include "apps/ovimage/ImageWriter.h"
 #include "platform/LittleEndian.h"
 
 namespace overta::image::test {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "updater/image/ImageSums.h"
-#include "updater/image/ImageWriter.h"
+#include "apps/ovimage/ImageWriter.h"
 
 namespace overta::image {
 namespace {

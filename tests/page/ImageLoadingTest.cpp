@@ -2,7 +2,7 @@
 
 #include "platform/PrivateProfile.h"
 #include "updater/image/ImageFamilies.h"
-#include "updater/image/ImageWriter.h"
+#include "apps/ovimage/ImageWriter.h"
 
 #include <fstream>
 

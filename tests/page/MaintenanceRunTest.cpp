@@ -155,6 +155,67 @@ TEST_F(MaintenanceRunTest, ParameterAndAutoCalibrationResetsAfterTheDownload) {
     }
 }
 
+// The report mode after an update: every system version from 6.1 on is
+// touch-capable, a later major version too (10.0 is no older than 6.1, though
+// its minor number is 0); 5.2 and 6.0 are not. Each family's branch is shown
+// by its report mode or, for the analog front end, by the boxes of its
+// working-mode switch when the controller refuses it.
+TEST_F(MaintenanceRunTest, TheReportModeFollowsTheSystemVersion) {
+    struct Version {
+        unsigned major, minor;
+        bool touch;
+    };
+    const Version versions[] = {{5, 2, false}, {6, 0, false}, {6, 1, true}, {6, 3, true}, {10, 0, true}};
+    struct Family {
+        const char* profile;
+        const char* extension;
+        int touchMode;  // the report mode on a touch-capable system; 0x01 otherwise
+    };
+    const Family families[] = {{"6100", ".ovtp", 4}, {"6800", ".68p", 6}};
+
+    // How many working-mode switches a clean analog front-end run makes
+    // after its start: the final step's two are the last.
+    std::uint32_t workingModeCalls = 0;
+    {
+        auto run = Prepare("6810", ".681p");
+        const std::uint32_t atStart = run->controller->CallCount(sim::Operation::KV8350SetWorkingMode);
+        ASSERT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
+        workingModeCalls = run->controller->CallCount(sim::Operation::KV8350SetWorkingMode) - atStart;
+        ASSERT_GE(workingModeCalls, 2u);
+    }
+
+    for (const Version& v : versions) {
+        SCOPED_TRACE(std::to_string(v.major) + "." + std::to_string(v.minor));
+        UpdateRunFixture::RunOptions options;
+        options.systemVersion = {v.major, v.minor};
+        for (const Family& f : families) {
+            SCOPED_TRACE(f.profile);
+            auto run = Prepare(f.profile, f.extension, options);
+            EXPECT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
+            const int mode = v.touch ? f.touchMode : 1;
+            EXPECT_EQ(run->controller->ReportMode(), mode);
+            char line[64];
+            std::snprintf(line, sizeof line, "[oVertaUpdate] Set report mode: 0x%02X\r\n", mode);
+            EXPECT_EQ(run->LogCount("Set report mode"), 1u) << run->page->UpdateLog();
+            EXPECT_TRUE(run->LogHas(line)) << run->page->UpdateLog();
+        }
+
+        auto run = Prepare("6810", ".681p", options);
+        run->controller->InjectFault(
+            MakeFault(sim::Fault::Kind::FailFrom, sim::Operation::KV8350SetWorkingMode, workingModeCalls - 1));
+        EXPECT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
+        const std::string branch = v.touch ? "-2" : "-3";
+        // (The uniformity tool's boxes come first: no tool in the folder.)
+        std::vector<std::string> workingModeBoxes;
+        for (const std::string& text : run->BoxTexts())
+            if (text.rfind("KV8350SetWorkingMode", 0) == 0) workingModeBoxes.push_back(text);
+        EXPECT_EQ(workingModeBoxes, (std::vector<std::string>{"KV8350SetWorkingMode PASSTHROUGH" + branch + " FAIL!!",
+                                                             "KV8350SetWorkingMode NORMAL" + branch + " FAIL!!"}));
+        EXPECT_FALSE(run->LogHas("Set report mode")) << run->page->UpdateLog();
+        EXPECT_TRUE(run->LogHas("[oVertaUpdate] Set to normal mode\r\n"));
+    }
+}
+
 TEST_F(MaintenanceRunTest, AFailedResetFailsTheStepAndAfterTheRetryTheRun) {
     struct Case {
         const char* profile;
@@ -192,6 +253,61 @@ TEST_F(MaintenanceRunTest, AFailedResetFailsTheStepAndAfterTheRetryTheRun) {
         // The controller runs the new firmware, but the run failed: the
         // summary line must not tell the line station otherwise.
         EXPECT_EQ(ReadFile("FW_UpdateResult.txt"), ShortSummary(TargetOf(*run->page), "Fail") + run->page->UpdateLog());
+    }
+}
+
+// The DAC calibration and the firmware reset of the reset step: a refusal
+// shows its box whatever AutoRetry says and fails the step; a loop test on
+// its last retry halts there instead, leaving the box as the last word.
+TEST_F(MaintenanceRunTest, AFailedDacCalibrationOrFirmwareResetFailsOrHaltsTheStep) {
+    struct Case {
+        sim::Operation failing;
+        int loopTest;
+        const char* line;
+        const char* box;
+        const char* status;
+    };
+    const char* dacBox = "DAC Calibration Fail!\r\nPlease try again.";
+    const char* resetBox = "Reset parameters Fail!\r\nPlease try again.";
+    const Case cases[] = {
+        {sim::Operation::DevResetDAC, 0, "[oVertaUpdate] Reset DAC Fail!\r\n", dacBox, nullptr},
+        {sim::Operation::DevResetDAC, 1, "[oVertaUpdate] Reset DAC Fail!\r\n", dacBox, "Reset parameters..."},
+        {sim::Operation::ResetDevFirmware, 0, "[oVertaUpdate] Reset DevFirmware Fail!\r\n", resetBox, nullptr},
+        {sim::Operation::ResetDevFirmware, 1, "[oVertaUpdate] Reset DevFirmware Fail!\r\n", resetBox,
+         "Reset Controller Fail!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(sim::OperationName(c.failing)) + " LoopTest=" + std::to_string(c.loopTest));
+        auto run = Prepare("6800", ".68p");
+        run->page->Settings().RunDACAfterUpdateDone = 1;
+        run->page->Settings().LoopTest = c.loopTest;
+        run->page->Settings().RetryCnt = 1;
+        run->controller->InjectFault(MakeFault(sim::Fault::Kind::FailAlways, c.failing));
+        const std::string failedStep = std::string("[oVertaUpdate] Reset parameters\r\n") + c.line +
+                                       "[oVertaUpdate] Reset parameters success\r\n"
+                                       "[oVertaUpdate] Firmware Update Error!\r\n";
+        if (c.loopTest == 0) {
+            EXPECT_EQ(run->loop.Run(), 0) << run->page->UpdateLog();
+            EXPECT_EQ(run->LogCount(failedStep), 2u) << run->page->UpdateLog();
+            EXPECT_EQ(run->BoxTexts(), (std::vector<std::string>{c.box, c.box}));
+            EXPECT_TRUE(run->page->ResultFailed());
+            EXPECT_TRUE(EndsWith(run->page->UpdateLog(), failedStep + "oVertaAutoUpdate Result: FAIL!"));
+        } else {
+            // LoopTest with RetryCnt 1: the step stops at its box, nothing
+            // is retried and nothing is written.
+            run->RunUntil([&] { return !run->boxes.Shown().empty(); });
+            run->loop.RunFor(70000);
+            EXPECT_EQ(run->BoxTexts(), (std::vector<std::string>{c.box}));
+            EXPECT_EQ(run->LogCount(c.line), 1u);
+            EXPECT_FALSE(run->LogHas("Firmware Update Error!")) << run->page->UpdateLog();
+            EXPECT_FALSE(run->LogHas("Wait Retry")) << run->page->UpdateLog();
+            EXPECT_EQ(run->page->StatusText(), c.status);
+            EXPECT_FALSE(run->page->ResultFailed());
+        }
+        if (c.failing == sim::Operation::DevResetDAC) {
+            EXPECT_EQ(run->controller->CallCount(sim::Operation::ResetDevFirmware), 0u)
+                << "no firmware reset after a failed DAC calibration";
+        }
     }
 }
 
@@ -361,7 +477,7 @@ TEST_F(MaintenanceRunTest, RegisterCheckAgainstReferenceFilesEndsWithTheFilesAnd
     }
 }
 
-TEST_F(MaintenanceRunTest, ARepairTheControllerRefusesHaltsTheRunWithoutResultFiles) {
+TEST_F(MaintenanceRunTest, ARepairTheControllerRefusesHaltsTheRunWithAFailedResult) {
     auto run = PrepareRegisterCheck();
     auto& controller = *run->controller;
     const workflow::RegisterFile before = workflow::test::ControllerTables(controller);
@@ -384,17 +500,44 @@ TEST_F(MaintenanceRunTest, ARepairTheControllerRefusesHaltsTheRunWithoutResultFi
                                                           "[oVertaUpdate] Compare KVC6600 FW Param FAIL !\r\n",
                                                           "[oVertaUpdate] Write NG File Complete !\r\n",
                                                           "[oVertaUpdate] Update Param1 Fail!\r\n"}));
-    // The run halts: no result, no files but the register log, the update
-    // record still says "in progress".
+    // The run halts; a line station still reads this unit's Fail, never an
+    // earlier unit's Pass. The update record still says "in progress".
     EXPECT_FALSE(run->LogHas("Check Reg OK!"));
     EXPECT_FALSE(run->LogHas("oVertaAutoUpdate Result:"));
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "FW_UpdateResult.txt"));
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "TS_Log.txt"));
+    EXPECT_EQ(ReadFile("FW_UpdateResult.txt"),
+              ShortSummary(TargetOf(*run->page), "Fail") + run->page->UpdateLog());
+    EXPECT_EQ(ReadFile("TS_Log.txt"), "FW Version: " + Upper(run->image.identity.version) + "\r\nResult: Fail\r\n");
     EXPECT_EQ(RegisterLogs(folder_).size(), 1u);
     const auto record = workflow::DecodeUpdateRecord(controller.UpdateRecord());
     ASSERT_TRUE(record);
     EXPECT_EQ(record->status, workflow::kRecordStatusInProgress);
     EXPECT_EQ(workflow::test::ControllerTables(controller).parameters, before.parameters) << "the factory table is back";
+}
+
+// A run that ends in the final comparison's difference (exit 0) replaces
+// whatever verdict the folder held with this run's Fail; the log says what
+// differed.
+TEST_F(MaintenanceRunTest, AFinalComparisonDifferenceWritesAFailOverAnEarlierPass) {
+    for (const char* profile : {"6800", "6810"}) {
+        SCOPED_TRACE(profile);
+        std::ofstream(folder_ / "FW_UpdateResult.txt", std::ios::binary) << "Model: X, FW Version: 1, CRC: 2 Pass\r\n";
+        std::ofstream(folder_ / "TS_Log.txt", std::ios::binary) << "FW Version: 1\r\nResult: Pass";
+        auto run = Prepare(profile, std::string(profile) == "6800" ? ".68p" : ".681p");
+        run->page->Settings().TargetVersion1 = "9.99";
+        EXPECT_EQ(run->loop.Run(), 0) << run->page->UpdateLog();
+        const std::string& log = run->page->UpdateLog();
+        EXPECT_NE(log.find("Version: 9.99, CRC: "), std::string::npos) << log;
+        EXPECT_NE(log.find("is different with Target Firmware!"), std::string::npos) << log;
+
+        const std::string result = ReadFile("FW_UpdateResult.txt");
+        const std::string summary = result.substr(0, result.find("\r\n") + 2);
+        EXPECT_NE(summary.find("FW Version: 9.99, CRC: "), std::string::npos) << summary;
+        EXPECT_TRUE(EndsWith(summary, " Fail\r\n")) << summary;
+        EXPECT_EQ(result.substr(summary.size()), log);
+        EXPECT_EQ(ReadFile("TS_Log.txt"),
+                  "FW Version: " + Upper(run->image.identity.version) + "\r\nResult: Fail\r\n");
+        EXPECT_TRUE(run->page->ResultFailed());
+    }
 }
 
 // --- result files across runs of one program instance ---

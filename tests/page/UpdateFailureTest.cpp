@@ -110,6 +110,38 @@ TEST_F(UpdateFailureTest, AControllerThatVanishesInTheRecordsIsUpdatedOnTheRetry
     }
 }
 
+// A multi-model controller that drops out in the download comes back in its
+// loader, whose version reads " Unknown ". The retry's image check compares
+// the WT1 model the controller had before this run's erase, so the retry can
+// pass; the loader's own text never reaches a WT1 box.
+TEST_F(UpdateFailureTest, TheRetryOfAMultiModelControllerChecksTheModelItHadBeforeTheErase) {
+    for (const int checkModel : {1, 0}) {
+        SCOPED_TRACE(checkModel);
+        RunOptions options;
+        options.profile = [](sim::SimProfile& profile) {
+            profile.factoryFirmware.model = "PCAP6202";
+            profile.factoryFirmware.version = "1.00";
+        };
+        options.image = [](image::ImageSpec& spec) {
+            spec.version = "1.50";  // the same WT1 model as 1.00
+            spec.identityModel = "PCAP6202";
+            spec.payload = image::PatternBytes(32 * 60, 5);
+        };
+        auto run = Prepare("6100", ".ovtp", options);
+        ASSERT_TRUE(run->page->Info().multiModelController);
+        run->page->Settings().CheckModel = checkModel;
+        run->page->Settings().RetryCnt = 1;
+        run->controller->InjectFault(
+            MakeFault(sim::Fault::Kind::VanishAt, sim::Operation::DevIAPWriteBlock, 20, std::uint64_t{2000}));
+
+        EXPECT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
+        EXPECT_EQ(run->LogCount("[oVertaUpdate] Update Error, Wait Retry!\r\n\r\n"), 1u);
+        for (const std::string& box : run->BoxTexts()) EXPECT_EQ(box.find("WT1"), std::string::npos) << box;
+        EXPECT_FALSE(run->DebugHas("[oVertaUpdate] Check WT1 Model Fail! ( Unknown  <-> 1.50)\r\n"));
+        EXPECT_EQ(*run->controller->RunningIdentity(), run->image.identity);
+    }
+}
+
 // A record whose checksum byte does not match its data, in an image whose
 // own sums were made to fit around it so that it loads.
 TEST_F(UpdateFailureTest, ARecordWithABadChecksum) {
@@ -214,38 +246,79 @@ public:
     platform::ProcessResult RunAndWait(const std::string& path, std::string_view parameters) override {
         calls.push_back({path, platform::SplitParameters(parameters)});
         const auto& args = calls.back().second;
-        if (!args.empty() && args[0] == "remove") controller_->Unplug();
-        if (!args.empty() && args[0] == "rescan") controller_->Plug();
+        if (outcome == platform::ProcessResult::Outcome::Exited) {
+            if (!args.empty() && args[0] == "remove") controller_->Unplug();
+            if (!args.empty() && args[0] == "rescan") controller_->Plug();
+        }
         platform::ProcessResult result;
-        result.outcome = platform::ProcessResult::Outcome::Exited;
+        result.outcome = outcome;
+        result.exitCode = exitCode;
         return result;
     }
     std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+    // What every run of the helper gives back.
+    platform::ProcessResult::Outcome outcome = platform::ProcessResult::Outcome::Exited;
+    int exitCode = 0;
 
 private:
     sim::SimController*& controller_;
 };
 
+// The re-enumeration after the download: the remove argument cut from the
+// device path, and what each way the helper can fail shows. The controller
+// comes back by itself when the helper did nothing, so the run still passes.
 TEST_F(UpdateFailureTest, DisableWaitPnPRunsDevconAndFindsTheControllerAgain) {
-    for (bool devconPresent : {true, false}) {
-        SCOPED_TRACE(devconPresent ? "devcon present" : "devcon missing");
+    using Outcome = platform::ProcessResult::Outcome;
+    struct Case {
+        const char* name;
+        bool devconPresent;
+        const char* instance;  // part of the device path, before "hid#"
+        Outcome outcome;
+        int exitCode;
+        std::vector<std::string> removeArguments;
+        const char* box;  // shown after each of the two runs; nullptr: none
+    };
+    const Case cases[] = {
+        {"devcon present", true, "", Outcome::Exited, 0, {"remove", "*VID_20AC*"}, nullptr},
+        {"devcon missing", false, "", Outcome::Exited, 0, {}, nullptr},
+        // The first '&' comes before "HID#": the id is empty and the
+        // argument matches every device, as the path tells it to.
+        {"& before HID#", true, "a&b", Outcome::Exited, 0, {"remove", "**"}, nullptr},
+        {"devcon fails", true, "", Outcome::Exited, 2, {"remove", "*VID_20AC*"}, "devcon Fail!"},
+        {"devcon not found", true, "", Outcome::FileNotFound, 0, {"remove", "*VID_20AC*"}, "devcon.exe not found!"},
+        {"devcon cannot start", true, "", Outcome::StartFailed, 0, {"remove", "*VID_20AC*"},
+         "devcon_Cal test Error!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         std::filesystem::remove(folder_ / "devcon");
-        if (devconPresent) std::ofstream(folder_ / "devcon") << "";
+        if (c.devconPresent) std::ofstream(folder_ / "devcon") << "";
         sim::SimController* controller = nullptr;
         FakeDevcon devcon(controller);
+        devcon.outcome = c.outcome;
+        devcon.exitCode = c.exitCode;
         RunOptions options;
         options.runner = &devcon;
         options.extraArguments = {"-dwp1"};
+        options.instance = c.instance;
         auto run = Prepare("6800", ".68p", options);
         controller = run->controller;
         EXPECT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
-        if (devconPresent) {
+        if (c.devconPresent) {
             ASSERT_EQ(devcon.calls.size(), 2u);
             EXPECT_EQ(devcon.calls[0].first, folder_.string() + "/devcon");
-            EXPECT_EQ(devcon.calls[0].second, (std::vector<std::string>{"remove", "*VID_20AC*"}));
+            EXPECT_EQ(devcon.calls[0].second, c.removeArguments);
             EXPECT_EQ(devcon.calls[1].second, (std::vector<std::string>{"rescan"}));
         } else {
             EXPECT_TRUE(devcon.calls.empty());
+        }
+        std::vector<std::string> expectedBoxes;
+        if (c.box) expectedBoxes = {c.box, c.box};
+        EXPECT_EQ(run->BoxTexts(), expectedBoxes);
+        for (const auto& box : run->boxes.Shown()) {
+            EXPECT_EQ(box.owner, nullptr);
+            EXPECT_EQ(box.caption, c.outcome == Outcome::Exited ? "Update" : "Error");
+            EXPECT_EQ(box.icon, platform::BoxIcon::Error);
         }
         EXPECT_EQ(*controller->RunningIdentity(), run->image.identity);
     }

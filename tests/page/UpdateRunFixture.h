@@ -5,7 +5,7 @@
 #include "PageFixture.h"
 
 #include "updater/image/ImageFamilies.h"
-#include "updater/image/ImageWriter.h"
+#include "apps/ovimage/ImageWriter.h"
 
 #include <cstdio>
 #include <fstream>
@@ -54,6 +54,8 @@ protected:
         std::vector<std::string> extraArguments;
         platform::ProcessRunner* runner = nullptr;
         bool forced = true;  // -fu1; else -dwp0 (no profile, no force)
+        platform::SystemVersion systemVersion{};
+        std::string instance;  // the controller's instance name, part of its device path
 
         static RunOptions Profile(void (*adjust)(sim::SimProfile&)) {
             RunOptions options;
@@ -77,7 +79,7 @@ protected:
         auto run = std::make_unique<RunHarness>();
         sim::SimProfile profile = sim::ProfileByName(profileName);
         if (options.profile) options.profile(profile);
-        run->controller = &run->bridge.AddController(profile);
+        run->controller = &run->bridge.AddController(profile, options.instance);
         const std::string name = "run" + extension;
         run->image = WriteImage(name, extension, profile, options.image);
         auto target = run->image.identity;
@@ -88,7 +90,7 @@ protected:
         run->page = std::make_unique<CUpdatePage>(PageServices{
             run->loop, run->boxes, run->debug, run->bridge, fileDialog_,
             options.runner ? *options.runner : static_cast<platform::ProcessRunner&>(processRunner_), pausePrompt_,
-            folder_.string() + "/", arguments});
+            folder_.string() + "/", arguments, options.systemVersion});
         EXPECT_TRUE(run->page->OnInitDialog());
         return run;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace overta::service {
@@ -36,6 +37,23 @@ TEST_F(StateStoreTest, SaveReplacesAndLoadReadsBack) {
     int files = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_ / "state")) ++files;
     EXPECT_EQ(files, 1);
+}
+
+// A state file that cannot be read is no state: the controller starts fresh.
+TEST_F(StateStoreTest, AnUnreadableStateFileLoadsAsNothing) {
+    StateStore store(dir_ / "state");
+    ASSERT_TRUE(store.Ok()) << store.Error();
+    ASSERT_TRUE(store.Save("fifo", "x"));
+    ASSERT_TRUE(store.Save("dir", "x"));
+    for (const char* name : {"fifo", "dir"}) {
+        const auto path = dir_ / "state" / (std::string(name) + ".state.json");
+        std::filesystem::remove(path);
+        if (std::string(name) == "fifo")
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        else
+            std::filesystem::create_directory(path);
+        EXPECT_FALSE(store.Load(name).has_value()) << name;
+    }
 }
 
 TEST_F(StateStoreTest, LeftoverTempFilesAreDroppedOnOpen) {

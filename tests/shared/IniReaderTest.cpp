@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,6 +95,31 @@ TEST_F(IniReaderTest, WritesAreSeenAtOnceByAnotherReader) {
     EXPECT_EQ(other.ReadValue("AutoRun", "FW_UPDATE_PARAM"), "0");
     EXPECT_EQ(AsVector(other.ListSectionEntries("FW_UPDATE_PARAM")),
               (std::vector<std::string>{"AutoRun=0", "PreLoadImageName=image.681p"}));
+}
+
+// A settings path that names something unreadable reads as an empty file,
+// without an exception and without waiting, and a write never replaces it.
+TEST_F(IniReaderTest, UnreadableFilesReadAsEmptyAndAreNotReplaced) {
+    const std::filesystem::path fifo = folder_ / "fifo.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::filesystem::path dir = folder_ / "dir.ini";
+    std::filesystem::create_directory(dir);
+    struct Case {
+        const char* what;
+        std::string path;
+    };
+    for (const Case& c : {Case{"folder", dir.string()}, Case{"fifo", fifo.string()},
+                          Case{"read error", std::string("/proc/self/mem")}}) {
+        SCOPED_TRACE(c.what);
+        CIniReader reader(c.path);
+        EXPECT_EQ(reader.ReadValue("AutoRun", "FW_UPDATE_PARAM"), "");
+        EXPECT_TRUE(reader.ListSectionNames()->empty());
+        EXPECT_TRUE(reader.ListSectionEntries("FW_UPDATE_PARAM")->empty());
+        EXPECT_FALSE(reader.HasSection("FW_UPDATE_PARAM"));
+        if (c.path != "/proc/self/mem") EXPECT_EQ(reader.WriteValue("1", "AutoRun", "FW_UPDATE_PARAM"), 0);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(IniReaderTest, WriteIntoAnUnwritableFolderReturnsZero) {

@@ -173,6 +173,54 @@ TEST(AnalogFrontEnd, RawDataFrameOfTheSelectedFrequency) {
     }
 }
 
+// The sample width belongs to the firmware that runs: after an update to a
+// firmware of another kernel the raw data follow the new kernel, as the
+// uniformity tool reads it from the identity the controller now reports.
+TEST(AnalogFrontEnd, TheSampleWidthFollowsTheFlashedFirmware) {
+    struct Case {
+        const char* family;  // factory kernel: 6820 12, 3420 13, 6810 12
+        std::uint8_t kernel;
+        bool wide;
+    };
+    const Case cases[] = {{"6820", 1, false}, {"6820", 12, true}, {"3420", 11, false},
+                          {"3420", 13, true}, {"6810", 14, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.family) + " kernel " + std::to_string(k.kernel));
+        test::VirtualClock clock;
+        SimController c(ProfileByName(k.family), clock.Function());
+        test::EnterLoader(c, clock);
+        FirmwareIdentity next = c.Profile().factoryFirmware;
+        next.kernelVersion = k.kernel;
+        const auto image = test::MakeImage(8, next);
+        ASSERT_EQ(c.DevIAPQueryLoaderReady(), 1);
+        ASSERT_EQ(c.DevIAPEraseFlash(), 1);
+        ASSERT_TRUE(test::WriteAll(c, image));
+        const std::uint32_t rows = image.rows();
+        const bool inBytes = CodeLengthUnitOf(c.Profile().loaderTypeCode) == CodeLengthUnit::Bytes;
+        ASSERT_EQ(c.DevIAPCheckBinaryCRC(static_cast<std::uint16_t>(inBytes ? rows * 32 : rows), image.crc), 1);
+        ASSERT_EQ(c.DevMCUReset(), 1);
+        clock.now += c.Profile().absentMs;
+        ASSERT_TRUE(c.Present());
+        ASSERT_EQ(c.RunningIdentity()->kernelVersion, k.kernel);
+
+        const PanelGeometry g = GeometryOf(c.Section(1));
+        std::array<std::uint8_t, 64> reply{};
+        ASSERT_EQ(c.KV8350SetAutoFrequency(0), 1);
+        ASSERT_EQ(c.KV8350SelectFreqIndex(reply, 1), 1);
+        ASSERT_EQ(c.KV8350SetWorkingMode(0x8004), 1);
+        ASSERT_EQ(c.KV8350RequestRawData(2), 1);
+        RawReader reader{g.txTotal, g.rxTotal, k.wide,
+                         std::vector<std::int16_t>(static_cast<std::size_t>(g.txTotal * g.rxTotal), -999), 0};
+        for (const auto& report : c.TakeReports()) reader(report);
+        EXPECT_EQ(reader.frames, 1);
+        for (int t = 0; t < g.txTotal; ++t)
+            for (int r = 0; r < g.rxTotal; ++r)
+                ASSERT_EQ(reader.frame[static_cast<std::size_t>(t * g.rxTotal + r)],
+                          c.Afe()->PointValue(1, t, r, k.wide))
+                    << t << "," << r;
+    }
+}
+
 TEST(AnalogFrontEnd, RowReportsEndWithTheLastRowCompletingTheWidth) {
     test::VirtualClock clock;
     SimController c(ProfileByName("8620"), clock.Function());

@@ -1,7 +1,9 @@
 #include "sim/SimProfile.h"
+#include "sim/FrameFile.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,6 +71,36 @@ TEST(SimProfile, MalformedProfilesAreRefused) {
                          R"({"base": "6810", "panel": {"rxChips": 5}})", R"({"base": "6810", "factoryCodeRows": 1})"};
     for (const char* text : bad) EXPECT_THROW(ProfileFromJson(nlohmann::json::parse(text)), std::invalid_argument) << text;
     EXPECT_THROW(LoadProfileFile("/nonexistent/profile.json"), std::runtime_error);
+}
+
+// A profile or frame file that names no readable file is refused with its
+// message: never a wait on a FIFO, never an error escaping as something else.
+TEST(SimProfile, UnreadableProfileAndFrameFilesAreRefusedWithTheirPath) {
+    const std::string folder = ::testing::TempDir() + "/ovsim-unreadable-" + std::to_string(::getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/dir.json");
+    std::filesystem::create_directories(folder + "/dir.frames");
+    ASSERT_EQ(::mkfifo((folder + "/fifo.json").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((folder + "/fifo.frames").c_str(), 0600), 0);
+    std::ofstream(folder + "/dirframes.json") << R"({"base": "6810", "panel": {"frameFile": "dir.frames"}})";
+    std::ofstream(folder + "/fifoframes.json") << R"({"base": "6810", "panel": {"frameFile": "fifo.frames"}})";
+    for (const char* name : {"dir.json", "fifo.json", "dirframes.json", "fifoframes.json"}) {
+        SCOPED_TRACE(name);
+        try {
+            LoadProfileFile(folder + "/" + name);
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            // The path (the folder as the loader joined it) and the reason.
+            const std::string what = e.what();
+            EXPECT_NE(what.find("ovsim-unreadable-" + std::to_string(::getpid()) + "/"), std::string::npos) << what;
+            EXPECT_TRUE(what.find("Is a directory") != std::string::npos ||
+                        what.find("not a regular file") != std::string::npos)
+                << what;
+        }
+    }
+    EXPECT_THROW(ReadFrameFile(folder + "/dir.frames"), std::runtime_error);
+    EXPECT_THROW(ReadFrameFile(folder + "/fifo.frames"), std::runtime_error);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SimProfile, LoadsAProfileFile) {

@@ -90,6 +90,33 @@ TEST_F(PadFlasherAppTest, ASecondCopyShowsItsBoxAndEnds) {
     EXPECT_EQ(box.owner, nullptr);
 }
 
+// An earlier unit's verdict never outlives the start of the next program:
+// a run that ends before it writes its own (here a declined disclaimer, exit
+// 0) leaves no Pass behind. A second copy, which does not run, touches nothing.
+TEST_F(PadFlasherAppTest, StartUpRemovesTheResultFilesOfAnEarlierRun) {
+    const auto writeEarlierPass = [this] {
+        std::ofstream(folder_ / "FW_UpdateResult.txt") << "Model: X, FW Version: 1, CRC: 2 Pass\r\n";
+        std::ofstream(folder_ / "TS_Log.txt") << "FW Version: 1\r\nResult: Pass";
+    };
+    writeEarlierPass();
+    {
+        platform::NamedMutex first(CPadFlasherApp::kMutexName);
+        ASSERT_TRUE(first.Held());
+        RecordingDisclaimer disclaimer(true);
+        EXPECT_FALSE(Run(disclaimer));
+        EXPECT_TRUE(std::filesystem::exists(folder_ / "FW_UpdateResult.txt"));
+        EXPECT_TRUE(std::filesystem::exists(folder_ / "TS_Log.txt"));
+    }
+
+    WriteSettings("[FW_UPDATE_PARAM]\nShowDeclaration=1\n");
+    RecordingDisclaimer disclaimer(false);
+    EXPECT_FALSE(Run(disclaimer));
+    EXPECT_EQ(exitCode_, 0);
+    EXPECT_EQ(pagesCreated_, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "FW_UpdateResult.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "TS_Log.txt"));
+}
+
 TEST_F(PadFlasherAppTest, TheDeclarationFlagDecidesTheDisclaimer) {
     struct Case {
         const char* showDeclaration;  // nullptr: no settings file

@@ -26,6 +26,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
         std::filesystem::create_directories(folder_ / "state");
+        std::filesystem::create_directories(folder_ / "config");
         socket_ = SimulatorProcess::SocketIn(folder_);
     }
     void TearDown() override {
@@ -51,7 +52,11 @@ protected:
     // The tool with the given device settings.
     std::unique_ptr<ChildProcess> StartToolWith(std::map<std::string, std::string> settings,
                                                 const std::vector<std::string>& args, const std::string& name) {
-        settings.insert({{"OVERTA_HOME", folder_.string()}, {"OVERTA_DEBUG", "stderr"}, {"OVERTA_UI", "console"}});
+        settings.insert({{"OVERTA_HOME", folder_.string()},
+                         // The disclaimer record's folder: this test's own.
+                         {"XDG_CONFIG_HOME", (folder_ / "config").string()},
+                         {"OVERTA_DEBUG", "stderr"},
+                         {"OVERTA_UI", "console"}});
         return std::make_unique<ChildProcess>(UPDATE_TOOL_PATH, args, settings, folder_, name);
     }
 

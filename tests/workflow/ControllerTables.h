@@ -5,7 +5,7 @@
 #pragma once
 
 #include "sim/SimController.h"
-#include "updater/afe/ParameterTables.h"
+#include "parameters/ParameterTables.h"
 #include "updater/workflow/RegisterFile.h"
 
 namespace overta::workflow::test {

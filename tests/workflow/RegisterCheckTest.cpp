@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,7 +14,7 @@
 #include "device/InProcessBridge.h"
 #include "platform/VirtualClock.h"
 #include "sim/SimController.h"
-#include "tests/afe/MockHidBridge.h"
+#include "tests/support/MockHidBridge.h"
 #include "tests/workflow/ControllerTables.h"
 #include "tests/workflow/SimFault.h"
 #include "tests/workflow/WorkflowTestSupport.h"
@@ -179,6 +182,40 @@ TEST_F(RegisterCheckFixture, ShortReferenceIsRefusedBeforeAnythingIsWritten) {
     }
     EXPECT_EQ(Calls(sim::Operation::DevWriteParameter), 0u);
     EXPECT_EQ(Calls(sim::Operation::DevWriteTableWord), 0u);
+    EXPECT_EQ(Calls(sim::Operation::ResetDevFirmware), 0u);
+    EXPECT_FALSE(folder.Exists(kLogName));
+}
+
+// A reference that cannot be opened is not found (the check passes, nothing
+// is written); one whose read fails part way is refused like a short file.
+// Neither throws nor waits.
+TEST_F(RegisterCheckFixture, AReferenceThatCannotBeReadIsNotFoundOrRefused) {
+    const std::string dir = folder.Path() + "dir.chk";
+    const std::string fifo = folder.Path() + "fifo.chk";
+    std::filesystem::create_directory(dir);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string name;  // joined to the program folder, as the setting is
+        bool passes;
+        std::string line;
+    };
+    // "/proc/self/mem" read from its start fails at once (address 0 is never
+    // mapped): a disk that fails in the middle of the file.
+    const std::string up = "../../../../../../../../../../../../../../..";
+    const Case cases[] = {
+        {"folder", "dir.chk", true, std::string(kCompareFileNotFoundLine)},
+        {"fifo", "fifo.chk", true, std::string(kCompareFileNotFoundLine)},
+        {"read error", up + "/proc/self/mem", false, std::string(kCompareFileShortLine)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        output = CapturedOutput{};
+        EXPECT_EQ(Check(c.name), c.passes);
+        EXPECT_EQ(output.debug, std::vector<std::string>{c.line});
+        EXPECT_EQ(output.boxes.size(), c.passes ? 0u : 1u);
+    }
+    EXPECT_EQ(Calls(sim::Operation::DevWriteParameter), 0u);
     EXPECT_EQ(Calls(sim::Operation::ResetDevFirmware), 0u);
     EXPECT_FALSE(folder.Exists(kLogName));
 }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/VirtualClock.h"
-#include "tests/afe/MockHidBridge.h"
+#include "tests/support/MockHidBridge.h"
 #include "tests/workflow/WorkflowTestSupport.h"
 
 namespace overta::workflow {

@@ -27,7 +27,7 @@
 #include <optional>
 #include <vector>
 
-#include "updater/afe/AfeParameterBlock.h"
+#include "parameters/AfeParameterBlock.h"
 #include "updater/afe/AfeRegisterMap.h"
 
 namespace overta {

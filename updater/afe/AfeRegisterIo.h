@@ -9,7 +9,7 @@
 #include <span>
 
 #include "device/HidBridge.h"
-#include "updater/afe/AfeParameterBlock.h"
+#include "parameters/AfeParameterBlock.h"
 #include "updater/afe/AfeRegisterBlocks.h"
 #include "updater/afe/AfeWorkingTables.h"
 

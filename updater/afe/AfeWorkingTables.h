@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <span>
 
-#include "updater/afe/AfeParameterBlock.h"
+#include "parameters/AfeParameterBlock.h"
 
 namespace overta {
 

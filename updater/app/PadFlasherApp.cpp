@@ -1,6 +1,7 @@
 #include "updater/app/PadFlasherApp.h"
 
 #include "updater/app/SettingsLoader.h"
+#include "updater/workflow/ResultFiles.h"
 
 #include <string>
 
@@ -23,6 +24,8 @@ bool CPadFlasherApp::InitInstance() {
         mutex_.reset();
         return false;
     }
+
+    workflow::RemoveResultFiles(services_.page.programFolder);
 
     declarationFlag_ = 0;
     LoadDeclarationFlag();

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "updater/afe/AfeDeviceIo.h"
+#include "parameters/AfeDeviceIo.h"
 #include "updater/afe/AfeRegisterIo.h"
 #include "platform/LittleEndian.h"
 #include "shared/TextFormat.h"

@@ -52,8 +52,8 @@
 #include <cstdint>
 
 #include "device/HidBridge.h"
-#include "updater/afe/AfeParameterBlock.h"
-#include "updater/afe/AfeSection0Block.h"
+#include "parameters/AfeParameterBlock.h"
+#include "parameters/AfeSection0Block.h"
 #include "updater/afe/AfeWorkingTables.h"
 #include "updater/app/UpdateSettings.h"
 #include "updater/calibration/CalibrationMessages.h"

@@ -4,8 +4,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/WholeFile.h"
 
 namespace overta::image {
 
@@ -23,7 +24,7 @@ bool SpanSource::Seek(std::int64_t offset) {
     return true;
 }
 
-FileSource::FileSource(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+FileSource::FileSource(const std::string& path) : fd_(platform::OpenFileForReading(path)) {}
 
 FileSource::~FileSource() {
     if (fd_ >= 0) ::close(fd_);
@@ -31,7 +32,7 @@ FileSource::~FileSource() {
 
 std::size_t FileSource::Read(std::span<std::uint8_t> into) {
     if (fd_ < 0) return 0;
-    // A read(2) may return less than asked (a signal, a pipe); only the end
+    // A read(2) may return less than asked (a signal); only the end
     // of the file or an error stops the loop.
     std::size_t got = 0;
     while (got < into.size()) {

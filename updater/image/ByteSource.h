@@ -34,7 +34,10 @@ private:
 };
 
 // A file opened for binary reading; closed when the source goes away, so a
-// reader keeps no file open on any exit.
+// reader keeps no file open on any exit. Only a regular file opens: a
+// folder, a FIFO or a device is not open (a FIFO never blocks the open), and
+// a read that fails part way ends the bytes there, so the reader refuses the
+// image as too short.
 //
 // Unbuffered: each Read is read(2) straight into the caller's storage. The
 // readers ask for whole runs of records at once, so a stream buffer would

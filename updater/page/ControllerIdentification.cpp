@@ -4,7 +4,7 @@
 
 #include "shared/TextCase.h"
 #include "shared/TextFormat.h"
-#include "updater/afe/AfeDeviceIo.h"
+#include "parameters/AfeDeviceIo.h"
 #include "updater/page/TypeCodes.h"
 
 #include <cstdio>

@@ -42,7 +42,11 @@ int CUpdatePage::CheckImageCompatibility() {
     }
 
     if (info_.multiModelController) {
-        const int controllerModel = WT1ModelOf(info_.firmwareVersion);
+        // On a retry the controller sits in its loader and reports no version
+        // of its own: the model it had before this run's erase still decides.
+        const std::string& controllerVersion =
+            versionBeforeErase_.empty() ? info_.firmwareVersion : versionBeforeErase_;
+        const int controllerModel = WT1ModelOf(controllerVersion);
         const int imageModel = WT1ModelOf(texts.versionText);
         if (controllerModel == settings_.WT1UpgradeFromModel) {
             Debug("[oVertaUpdate] Upgrade From Model: " + std::to_string(settings_.WT1UpgradeFromModel) + ".\r\n");
@@ -51,7 +55,7 @@ int CUpdatePage::CheckImageCompatibility() {
         if (controllerModel == imageModel) return 1;
         if (settings_.CheckModel != 0) {
             const std::string text =
-                Format("Check WT1 Model Fail! (%s <-> %s)\r\n", info_.firmwareVersion.c_str(), texts.versionText.c_str());
+                Format("Check WT1 Model Fail! (%s <-> %s)\r\n", controllerVersion.c_str(), texts.versionText.c_str());
             Debug("[oVertaUpdate] " + text);
             Box(text, "oVertaUpdate", platform::BoxButtons::Ok, platform::BoxIcon::Error);
             if (settings_.AutoExit != 0) services_.loop.Quit(0);
@@ -59,7 +63,7 @@ int CUpdatePage::CheckImageCompatibility() {
         }
         const std::string text =
             Format("WT1 Model: \"%s\" is different with FW: \"%s\"\r\n Do you want to download it?\r\n",
-                   info_.firmwareVersion.c_str(), texts.versionText.c_str());
+                   controllerVersion.c_str(), texts.versionText.c_str());
         updateLog_ += text;
         return ask(text) ? 1 : 0;
     }

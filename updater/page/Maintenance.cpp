@@ -51,6 +51,12 @@ void CUpdatePage::WriteResultFile(workflow::RunEnd end) {
                               target, updateLog_);
 }
 
+void CUpdatePage::WriteFailedResultFiles() {
+    resultFailed_ = true;
+    WriteResultFile(workflow::RunEnd::Failed);
+    WriteSimpleResultFile();
+}
+
 void CUpdatePage::WriteSimpleResultFile() {
     workflow::WriteSimpleResultFile(services_.bridge, deviceHandle_, services_.programFolder, resultFailed_, Output());
 }

@@ -96,6 +96,9 @@ void CUpdatePage::DoDataExchange() {
         {kIdcImageParameterCrc, image_->texts.parameterCrcText},
         {kIdcImageParameterVersion, image_->texts.parameterVersionText},
     });
+    // The banner shows the status too; repainting it here, not only on its
+    // timer, keeps it from lagging behind a run that ends before the next tick.
+    PaintResultBanner();
 }
 
 platform::BoxAnswer CUpdatePage::Box(const std::string& text, const char* caption, platform::BoxButtons buttons,

@@ -32,8 +32,8 @@
 #include "device/HidBridge.h"
 #include "platform/FileDialog.h"
 #include "shared/IniReader.h"
-#include "updater/afe/AfeParameterBlock.h"
-#include "updater/afe/AfeSection0Block.h"
+#include "parameters/AfeParameterBlock.h"
+#include "parameters/AfeSection0Block.h"
 #include "updater/app/UpdateSettings.h"
 #include "updater/page/ControllerInfo.h"
 #include "updater/page/PageServices.h"
@@ -131,6 +131,10 @@ public:
     bool StartUniformityTool();
     void WriteResultFile(workflow::RunEnd end);
     void WriteSimpleResultFile();
+    // A run that ends without passing after it has a summary (the final
+    // comparison found a difference, the register check failed): this run's
+    // Fail goes to both result files, so no earlier unit's Pass survives.
+    void WriteFailedResultFiles();
 
     // --- state, for the front ends and the tests ---
     const PageView& View() const { return view_; }
@@ -253,6 +257,11 @@ private:
     static constexpr int kWaitLimit = 60;
     int loopCount_ = 0;
     bool resultFailed_ = false;
+    // The firmware version the controller reported before this run's first
+    // erase. A retry finds the controller in its loader, whose version reads
+    // " Unknown ": the WT1 model check of the retry's load compares against
+    // this text instead. Emptied when the run ends.
+    std::string versionBeforeErase_;
     workflow::UpdateRecord updateRecord_{};
 
     // Page copies of the controller's tables (register check).

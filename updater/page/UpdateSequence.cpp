@@ -144,6 +144,7 @@ void CUpdatePage::EraseStep() {
     Debug("[oVertaUpdate] Erase Flash.\r\n");
     workflow::MarkEraseStart(updateRecord_, services_.loop.GetClock().Now());
     busy_ = true;
+    if (versionBeforeErase_.empty()) versionBeforeErase_ = info_.firmwareVersion;
     if (EraseApplication() == 0) {
         updateLog_ += "[oVertaUpdate] Erase device fail\r\n";
         PostPageMessage(WM_UPDATE_FAILED);
@@ -345,9 +346,13 @@ void CUpdatePage::FinalStep() {
         bridge.SetDevReportMode(deviceHandle_, 1);
     }
 
+    versionBeforeErase_.clear();
     if (settings_.CheckReg != 0) {
         Debug("[oVertaUpdate] Check FW Register.\r\n");
-        if (!CheckRegisters()) return;  // reported there; the run halts
+        if (!CheckRegisters()) {  // reported there; the run halts
+            WriteFailedResultFiles();
+            return;
+        }
         statusText_ = "Check Reg OK!\r\n";
         updateLog_ += "Check Reg OK!\r\n";
     }
@@ -370,6 +375,7 @@ void CUpdatePage::FinalStep() {
                                   TargetText(0).c_str(), TargetText(1).c_str(), TargetText(2).c_str());
                 statusText_ = message;
                 updateLog_ += message;
+                WriteFailedResultFiles();
                 Refresh();
                 Box(message, "oVertaUpdate", platform::BoxButtons::Ok, platform::BoxIcon::Error);
                 services_.loop.Quit(0);

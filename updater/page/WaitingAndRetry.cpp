@@ -26,6 +26,7 @@ void CUpdatePage::OnUpdateFailed() {
         Refresh();
         return;
     }
+    versionBeforeErase_.clear();
     updateLog_ += workflow::kResultFailLine;
     resultFailed_ = true;
     WriteResultFile(workflow::RunEnd::Failed);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "updater/afe/ParameterTables.h"
+#include "parameters/ParameterTables.h"
 
 namespace overta::workflow {
 

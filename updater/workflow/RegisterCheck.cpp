@@ -1,11 +1,10 @@
 #include "updater/workflow/RegisterCheck.h"
 
-#include <array>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
-#include "updater/afe/AfeDeviceIo.h"
+#include "platform/WholeFile.h"
+
+#include "parameters/AfeDeviceIo.h"
 #include "updater/workflow/ResultFiles.h"
 
 namespace overta::workflow {
@@ -23,18 +22,16 @@ bool TablesEqual(const Table& controller, const Table& reference) {
 
 ReferenceFileRead ReadReferenceFile(const std::string& path) {
     ReferenceFileRead result;
-    std::error_code error;
-    if (path.empty() || !std::filesystem::is_regular_file(path, error)) {
+    if (path.empty()) return result;
+    // A file that cannot be opened (missing, a folder, a FIFO, no read
+    // permission) is "not found"; one whose read fails part way is refused
+    // like a short file: a half-read reference must never rewrite tables.
+    const platform::FileRead read = platform::ReadFile(path, kRegisterFileSize);
+    if (read.outcome == platform::FileRead::Outcome::Missing ||
+        read.outcome == platform::FileRead::Outcome::NotOpened)
         return result;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) {
-        return result;
-    }
-    std::array<std::uint8_t, kRegisterFileSize> bytes{};
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    const auto count = static_cast<std::size_t>(in.gcount());
-    const std::optional<RegisterFile> file = ParseRegisterFile(std::span<const std::uint8_t>(bytes.data(), count));
+    const auto* data = reinterpret_cast<const std::uint8_t*>(read.bytes.data());
+    const std::optional<RegisterFile> file = ParseRegisterFile(std::span<const std::uint8_t>(data, read.bytes.size()));
     if (!file) {
         result.status = ReferenceFileRead::Status::Short;
         return result;

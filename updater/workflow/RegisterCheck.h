@@ -6,8 +6,9 @@
 //  1. Snapshot both tables into the page copies (ReadParameterWordTable,
 //     ReadFrequencyTable) with the controller's two check words.
 //  2. Read the reference file (the setting `Reg` in the program folder).
-//     Missing, unnamed or not a file: debug kCompareFileNotFoundLine, the
-//     check passes and nothing is written.
+//     Missing, unnamed, not a regular file (a folder, a FIFO) or not
+//     readable: debug kCompareFileNotFoundLine, the check passes and nothing
+//     is written.
 //  3. Compare each check word (debug kParamCrcFailLine / kFreqCrcFailLine)
 //     and each table over its data range.
 //  4. All equal: debug kComparePassLine, true.
@@ -22,7 +23,8 @@
 // cannot be trusted:
 // - A check word the controller does not deliver counts as different: an
 //   unread word must never make a controller pass.
-// - A reference file shorter than 1028 bytes is refused: debug
+// - A reference file shorter than 1028 bytes, or one whose read fails part
+//   way, is refused: debug
 //   kCompareFileShortLine, the box kCompareFileShortText (always, error
 //   icon), false, and nothing is logged or written to the controller.
 //   Filling the missing part with anything would write made-up parameters.
@@ -40,7 +42,7 @@
 
 #include "device/HidBridge.h"
 #include "platform/Clock.h"
-#include "updater/afe/ParameterTables.h"
+#include "parameters/ParameterTables.h"
 #include "updater/workflow/RegisterFile.h"
 #include "updater/workflow/WorkflowOutput.h"
 

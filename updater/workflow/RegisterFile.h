@@ -26,7 +26,7 @@
 #include <optional>
 #include <span>
 
-#include "updater/afe/ParameterTables.h"
+#include "parameters/ParameterTables.h"
 
 namespace overta::workflow {
 

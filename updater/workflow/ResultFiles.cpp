@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/WholeFile.h"
 #include "shared/TextFormat.h"
@@ -107,6 +108,13 @@ bool WriteSimpleResultFile(device::HidBridge& bridge, device::HidHandle handle, 
         return false;
     }
     return true;
+}
+
+void RemoveResultFiles(const std::string& folder) {
+    for (std::string_view name : {kResultFileName, kSimpleResultFileName}) {
+        std::error_code ignored;
+        std::filesystem::remove(folder + std::string(name), ignored);
+    }
 }
 
 bool WriteRegisterLog(const std::string& folder, const platform::Clock& clock, const RegisterFile& log,

@@ -100,6 +100,13 @@ bool WriteResultFile(const std::string& folder, std::int32_t typeCode, bool auto
 bool WriteSimpleResultFile(device::HidBridge& bridge, device::HidHandle handle, const std::string& folder,
                            bool resultFailed, const WorkflowOutput& output);
 
+// Removes both result files. Start-up calls it once it holds the program's
+// single-instance lock: a verdict on disk then always belongs to this
+// program's run, so a run that ends before it writes its own (a declined
+// disclaimer, a halted step, a window closed early) leaves no earlier unit's
+// Pass for a line station to read. A file that is not there is not an error.
+void RemoveResultFiles(const std::string& folder);
+
 // Names the file by the local time of `clock`; a log written in the same
 // second replaces the earlier one. Debug line kRegisterLogDoneLine or
 // kRegisterLogFailLine.

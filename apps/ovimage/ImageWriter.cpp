@@ -1,4 +1,4 @@
-#include "updater/image/ImageWriter.h"
+#include "apps/ovimage/ImageWriter.h"
 
 #include <algorithm>
 

@@ -34,7 +34,7 @@
 #include <cstdint>
 #include <span>
 
-#include "updater/afe/FrequencyRecord.h"
+#include "parameters/FrequencyRecord.h"
 
 namespace overta {
 

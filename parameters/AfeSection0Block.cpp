@@ -1,4 +1,4 @@
-#include "updater/afe/AfeSection0Block.h"
+#include "parameters/AfeSection0Block.h"
 
 #include <algorithm>
 

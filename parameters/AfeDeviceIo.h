@@ -18,9 +18,9 @@
 #include <string_view>
 
 #include "device/HidBridge.h"
-#include "updater/afe/AfeParameterBlock.h"
-#include "updater/afe/AfeSection0Block.h"
-#include "updater/afe/ParameterTables.h"
+#include "parameters/AfeParameterBlock.h"
+#include "parameters/AfeSection0Block.h"
+#include "parameters/ParameterTables.h"
 
 namespace overta {
 

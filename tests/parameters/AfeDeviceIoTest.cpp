@@ -1,4 +1,4 @@
-#include "updater/afe/AfeDeviceIo.h"
+#include "parameters/AfeDeviceIo.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/afe/MockHidBridge.h"
+#include "tests/support/MockHidBridge.h"
 #include "platform/LittleEndian.h"
 
 namespace overta {

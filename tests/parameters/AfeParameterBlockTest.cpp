@@ -1,9 +1,9 @@
-#include "updater/afe/AfeParameterBlock.h"
+#include "parameters/AfeParameterBlock.h"
 
 #include <gtest/gtest.h>
 
-#include "updater/afe/AfeSection0Block.h"
-#include "updater/afe/FrequencyRecord.h"
+#include "parameters/AfeSection0Block.h"
+#include "parameters/FrequencyRecord.h"
 
 namespace overta {
 namespace {

@@ -1,4 +1,4 @@
-#include "updater/afe/FrequencyRecord.h"
+#include "parameters/FrequencyRecord.h"
 
 namespace overta {
 

@@ -1,4 +1,4 @@
-#include "updater/afe/AfeDeviceIo.h"
+#include "parameters/AfeDeviceIo.h"
 
 #include "platform/LittleEndian.h"
 

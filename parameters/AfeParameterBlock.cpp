@@ -1,6 +1,6 @@
-#include "updater/afe/AfeParameterBlock.h"
+#include "parameters/AfeParameterBlock.h"
 
-#include "updater/afe/ByteSum16.h"
+#include "parameters/ByteSum16.h"
 #include "platform/LittleEndian.h"
 
 namespace overta {

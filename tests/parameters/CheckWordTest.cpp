@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "updater/afe/AfeParameterBlock.h"
-#include "updater/afe/AfeSection0Block.h"
-#include "updater/afe/ByteSum16.h"
+#include "parameters/AfeParameterBlock.h"
+#include "parameters/AfeSection0Block.h"
+#include "parameters/ByteSum16.h"
 #include "platform/LittleEndian.h"
 
 namespace overta {

@@ -1,4 +1,4 @@
-#include "updater/afe/ParameterTables.h"
+#include "parameters/ParameterTables.h"
 
 #include "platform/LittleEndian.h"
 

@@ -1,0 +1,18 @@
+# cmake -DSOURCE=... -DFOLDERS=a;b -DFORBIDDEN=prefix/ -P CheckIncludes.cmake
+# Fails when a source file in FOLDERS includes a header under FORBIDDEN.
+set(offenders "")
+foreach(folder ${FOLDERS})
+  file(GLOB_RECURSE files ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp)
+  foreach(file ${files})
+    file(STRINGS ${file} lines REGEX "^#include \"${FORBIDDEN}")
+    foreach(line ${lines})
+      file(RELATIVE_PATH relative ${SOURCE} ${file})
+      list(APPEND offenders "${relative}: ${line}")
+    endforeach()
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" text)
+  message(FATAL_ERROR "includes of ${FORBIDDEN}:\n${text}")
+endif()
+message(STATUS "${FOLDERS}: nothing of ${FORBIDDEN} included")

@@ -1,0 +1,21 @@
+# cmake -DNINJA_FILE=... -DTOOLS=a;b -P CheckToolLinks.cmake
+# Fails when a tool's link line names a library of the simulator: its
+# controller model, its firmware convention or its server.
+file(READ ${NINJA_FILE} ninja)
+set(forbidden "sim/liboverta_firmware_convention\\.a|sim/liboverta_sim_controller\\.a|sim/service/liboverta_sim_server\\.a|liboverta_image_writer\\.a")
+foreach(tool ${TOOLS})
+  string(FIND "${ninja}" "build ${tool}:" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "no link step for ${tool} in ${NINJA_FILE}")
+  endif()
+  string(SUBSTRING "${ninja}" ${at} 20000 block)
+  string(REGEX MATCH "LINK_LIBRARIES = [^\n]*" libraries "${block}")
+  if(libraries STREQUAL "")
+    message(FATAL_ERROR "no LINK_LIBRARIES for ${tool}")
+  endif()
+  string(REGEX MATCHALL "${forbidden}" found "${libraries}")
+  if(found)
+    message(FATAL_ERROR "${tool} links simulator code: ${found}")
+  endif()
+  message(STATUS "${tool}: no simulator library on its link line")
+endforeach()

@@ -346,7 +346,7 @@ TEST(SimControllerBus, VanishComesBackAsItBootsOrNever) {
     c.Vanish(std::nullopt);
     clock.now += 10000000;
     EXPECT_FALSE(c.Present());
-    EXPECT_EQ(departures, 3);
+    EXPECT_EQ(departures, 4) << "three vanishes and the reset into the loader";
     c.Plug();
     EXPECT_TRUE(c.Present());
     EXPECT_EQ(c.Mode(), ControllerMode::Loader);

@@ -253,3 +253,43 @@ TEST_F(UpdateFailureTest, DisableWaitPnPRunsDevconAndFindsTheControllerAgain) {
 
 }  // namespace
 }  // namespace overta::page::testing
+
+namespace overta::page::testing {
+namespace {
+
+// A line station may start the tool before its unit answers: the automatic
+// start then finds no controller, and the run begins when the device watch
+// finds one. Without AutoRun nothing starts by itself.
+TEST_F(UpdateFailureTest, AnAutomaticStartWaitsForTheControllerToAnswer) {
+    for (const bool autoRun : {true, false}) {
+        SCOPED_TRACE(autoRun);
+        platform::VirtualTimeMessageLoop loop;
+        platform::ScriptedMessageBoxes boxes(loop);
+        platform::CaptureDebugOutput debug;
+        device::InProcessBridge bridge([&loop] { return loop.ElapsedMs(); });
+        const sim::SimProfile profile = sim::ProfileByName("6800");
+        auto& controller = bridge.AddController(profile);
+        const auto built = WriteImage("late.68p", ".68p", profile);
+        controller.Unplug();
+        CUpdatePage page(PageServices{loop, boxes, debug, bridge, fileDialog_, processRunner_, pausePrompt_,
+                                      folder_.string() + "/", TargetSwitches("late.68p", built.identity)});
+        page.OnInitDialog();
+        if (!autoRun) page.Settings().AutoRun = 0;
+        loop.RunFor(10000);
+        EXPECT_FALSE(page.ImageLoaded());
+        controller.Plug();
+        if (autoRun) {
+            EXPECT_EQ(RunBounded(loop, 300000), std::optional<int>(1)) << "the run never started\n" << page.UpdateLog();
+            EXPECT_EQ(*controller.RunningIdentity(), built.identity);
+            EXPECT_NE(ReadFile("TS_Log.txt").find("Result: Pass"), std::string::npos);
+        } else {
+            loop.RunFor(10000);
+            EXPECT_FALSE(page.ImageLoaded()) << "found again, but nobody asked for a run";
+            EXPECT_EQ(controller.CallCount(sim::Operation::DevIAPEraseFlash), 0u);
+        }
+        loop.Forget(page);
+    }
+}
+
+}  // namespace
+}  // namespace overta::page::testing

@@ -248,6 +248,11 @@ private:
     bool downloadDone_ = false;
     bool updateDone_ = false;
     bool retryPending_ = false;
+    // An automatic start (AutoRun) that arrived while no controller was open:
+    // the device watch starts the run when it finds one, as it resumes a run
+    // that waits for its controller. Without it a station that starts before
+    // its unit answers would sit idle for ever, with no result and no exit.
+    bool startPending_ = false;
     bool busy_ = false;
     int waitSeconds_ = 0;
     static constexpr int kWaitLimit = 60;

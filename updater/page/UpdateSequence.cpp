@@ -81,7 +81,11 @@ void CUpdatePage::WriteRecordWithStatus(std::uint8_t status) {
 // --- the dispatcher ---
 
 void CUpdatePage::OnUpdateStep() {
-    if (deviceHandle_ == nullptr) return;
+    if (deviceHandle_ == nullptr) {
+        if (settings_.AutoRun != 0) startPending_ = true;
+        return;
+    }
+    startPending_ = false;
     if (workflow::IsRecordBuildingType(info_.typeCode.load())) RebuildUpdateRecord();
     if (settings_.AutoRun != 0 && settings_.ForceUpdate == 0 && !imageLoaded_ && !downloadDone_ && !eraseDone_) {
         bool ended = false;

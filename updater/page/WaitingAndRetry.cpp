@@ -65,7 +65,7 @@ void CUpdatePage::OnDeviceWatch() {
     if (deviceHandle_ == nullptr) {
         deviceRecord_.SetPath("");
         if (IdentifyController()) {
-            if (downloadDone_ || eraseDone_ || retryPending_) {
+            if (downloadDone_ || eraseDone_ || retryPending_ || startPending_) {
                 services_.loop.KillTimer(*this, kWaitAfterDownloadTimer);
                 PostPageMessage(WM_UPDATE_STEP);
             } else {

@@ -291,5 +291,32 @@ TEST_F(UpdateFailureTest, AnAutomaticStartWaitsForTheControllerToAnswer) {
     }
 }
 
+// A controller that leaves the bus between two steps after the download
+// (here in the middle of the front end's calibration) is waited for as for a
+// retry: back within the wait, the run goes on to its end; gone for good,
+// the wait times out and the run fails, instead of waiting for ever.
+TEST_F(UpdateFailureTest, AControllerLostBetweenTheStepsIsWaitedForWithATimeOut) {
+    struct Case {
+        std::optional<std::uint64_t> returnAfterMs;
+        int exitCode;
+    };
+    for (const Case c : {Case{std::uint64_t{5000}, 1}, Case{std::nullopt, 0}}) {
+        SCOPED_TRACE(c.exitCode);
+        auto run = Prepare("6810", ".681p");
+        run->controller->InjectFault(
+            MakeFault(sim::Fault::Kind::VanishAt, sim::Operation::KV8350TriggerScan, 1, c.returnAfterMs));
+        EXPECT_EQ(RunBounded(run->loop, 900000), std::optional<int>(c.exitCode)) << run->page->UpdateLog();
+        const std::string simple = ReadFile("TS_Log.txt");
+        if (c.exitCode == 1) {
+            EXPECT_EQ(*run->controller->RunningIdentity(), run->image.identity);
+            EXPECT_NE(simple.find("Result: Pass"), std::string::npos);
+        } else {
+            EXPECT_TRUE(run->LogHas("[oVertaUpdate] Wait Download PnP timeout!\r\nPlease try again.\r\n"));
+            EXPECT_NE(simple.find("Result: Fail"), std::string::npos);
+            EXPECT_TRUE(run->page->ResultFailed());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace overta::page::testing

@@ -248,11 +248,14 @@ private:
     bool downloadDone_ = false;
     bool updateDone_ = false;
     bool retryPending_ = false;
-    // An automatic start (AutoRun) that arrived while no controller was open:
-    // the device watch starts the run when it finds one, as it resumes a run
-    // that waits for its controller. Without it a station that starts before
-    // its unit answers would sit idle for ever, with no result and no exit.
-    bool startPending_ = false;
+    // A step that arrived while no controller was open: an automatic start
+    // (AutoRun), or the next step of a run whose controller left the bus
+    // between two steps. The device watch posts the step again when it finds
+    // a controller; a run in progress waits for it as for a retry (timer 2,
+    // with its time-out). Without this a station that starts before its unit
+    // answers, or loses its unit after the download, would sit idle for ever,
+    // with no result and no exit.
+    bool stepPending_ = false;
     bool busy_ = false;
     int waitSeconds_ = 0;
     static constexpr int kWaitLimit = 60;

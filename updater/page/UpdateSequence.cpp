@@ -82,10 +82,15 @@ void CUpdatePage::WriteRecordWithStatus(std::uint8_t status) {
 
 void CUpdatePage::OnUpdateStep() {
     if (deviceHandle_ == nullptr) {
-        if (settings_.AutoRun != 0) startPending_ = true;
+        const bool inRun = imageLoaded_ || eraseDone_ || downloadDone_ || updateDone_;
+        if (settings_.AutoRun != 0 || inRun) stepPending_ = true;
+        if (inRun) {
+            waitSeconds_ = 0;
+            services_.loop.SetTimer(*this, kWaitAfterDownloadTimer, 1000);
+        }
         return;
     }
-    startPending_ = false;
+    stepPending_ = false;
     if (workflow::IsRecordBuildingType(info_.typeCode.load())) RebuildUpdateRecord();
     if (settings_.AutoRun != 0 && settings_.ForceUpdate == 0 && !imageLoaded_ && !downloadDone_ && !eraseDone_) {
         bool ended = false;

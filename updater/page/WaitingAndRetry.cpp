@@ -28,6 +28,7 @@ void CUpdatePage::OnUpdateFailed() {
     }
     updateLog_ += workflow::kResultFailLine;
     resultFailed_ = true;
+    stepPending_ = false;  // the run is over; a controller found later starts nothing
     WriteResultFile(workflow::RunEnd::Failed);
     WriteSimpleResultFile();
     if (workflow::IsRecordWritingType(info_.typeCode.load())) WriteRecordWithStatus(workflow::kRecordStatusFailure);
@@ -65,7 +66,7 @@ void CUpdatePage::OnDeviceWatch() {
     if (deviceHandle_ == nullptr) {
         deviceRecord_.SetPath("");
         if (IdentifyController()) {
-            if (downloadDone_ || eraseDone_ || retryPending_ || startPending_) {
+            if (downloadDone_ || eraseDone_ || retryPending_ || stepPending_) {
                 services_.loop.KillTimer(*this, kWaitAfterDownloadTimer);
                 PostPageMessage(WM_UPDATE_STEP);
             } else {

@@ -1,0 +1,216 @@
+// The fault and unplug matrices of a whole update: a passing update of one
+// family is recorded call by call (CallTraceBridge), then run again with one
+// call of that trace disturbed, on virtual time. Each run ends in an exit
+// code and the simple result file's verdict; a second run with the
+// disturbance gone must bring the same controller to the target.
+#pragma once
+
+#include "UpdateRunFixture.h"
+
+#include "tests/support/CallTraceBridge.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace overta::page::testing {
+
+// The uniformity tool as a child that passes: the matrices disturb the update
+// tool's own calls; the tool's calls have a matrix of their own.
+class PassingUniformityTool final : public platform::ProcessRunner {
+public:
+    platform::ProcessResult RunAndWait(const std::string&, std::string_view) override {
+        platform::ProcessResult result;
+        result.outcome = platform::ProcessResult::Outcome::Exited;
+        result.exitCode = 0;
+        return result;
+    }
+};
+
+enum class Verdict { None, Pass, Fail };
+
+inline const char* VerdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Pass: return "Pass";
+        case Verdict::Fail: return "Fail";
+        case Verdict::None: break;
+    }
+    return "no result file";
+}
+
+// How one run ended.
+struct RunEnding {
+    std::optional<int> exitCode;  // nullopt: the run never asked to quit
+    Verdict verdict = Verdict::None;
+    bool atTarget = false;        // the controller runs the image's identity
+    bool retried = false;
+    bool started = false;         // the run got as far as loading its image
+    bool differed = false;        // the final comparison found a difference
+    std::string log;
+
+    // The outcome in words, for the matrix's counts.
+    std::string Outcome() const {
+        if (!exitCode) return started ? "never ended" : "waiting for a controller it can identify";
+        if (*exitCode == 1 && verdict == Verdict::Pass && atTarget)
+            return retried ? "passed after a retry" : "passed";
+        if (*exitCode == 0 && differed) return "ended at the final comparison";
+        if (*exitCode == 0 && verdict == Verdict::Fail) return atTarget ? "failed, unit at target" : "failed";
+        return "inconsistent: " + Describe();
+    }
+
+    std::string Describe() const {
+        std::string text = exitCode ? "exit " + std::to_string(*exitCode) : std::string("no end");
+        text += std::string(", ") + VerdictName(verdict);
+        text += atTarget ? ", at target" : ", not at target";
+        if (retried) text += ", retried";
+        return text;
+    }
+};
+
+// The calls of a trace that a matrix disturbs: every occurrence of each
+// operation, except that an operation called more than three times (the
+// record writes, the calibration's register traffic) is disturbed at its
+// first, middle and last call.
+inline std::vector<overta::testing::CallTraceBridge::Call> DistinctCalls(const std::vector<std::string>& trace) {
+    std::map<std::string, std::size_t> counts;
+    std::vector<std::string> order;
+    for (const auto& operation : trace)
+        if (counts[operation]++ == 0) order.push_back(operation);
+    std::vector<overta::testing::CallTraceBridge::Call> calls;
+    for (const auto& operation : order) {
+        const std::size_t n = counts[operation];
+        std::set<std::size_t> chosen;
+        if (n <= 3) {
+            for (std::size_t i = 1; i <= n; ++i) chosen.insert(i);
+        } else {
+            chosen = {1, (n + 1) / 2, n};
+        }
+        for (std::size_t i : chosen) calls.push_back({operation, i});
+    }
+    return calls;
+}
+
+struct Family {
+    const char* profile;
+    const char* extension;
+};
+// One family of each download group and each maintenance group.
+inline const Family kFamilies[] = {{"6100", ".ovtp"}, {"6600", ".66p"}, {"6800", ".68p"}, {"3400", ".34p"},
+                                   {"6810", ".681p"}, {"8620", ".86p"},  {"4500", ".45p"}};
+
+class DeviceFaultMatrix : public UpdateRunFixture {
+protected:
+    // 15 virtual minutes: two attempts with both waits at their limit take
+    // about five.
+    static constexpr std::uint64_t kRunLimitMs = 900000;
+
+    struct Unit {
+        platform::VirtualTimeMessageLoop loop;
+        platform::ScriptedMessageBoxes boxes{loop};
+        platform::CaptureDebugOutput debug;
+        device::InProcessBridge bridge{[this] { return loop.ElapsedMs(); }};
+        overta::testing::CallTraceBridge trace{bridge};
+        sim::SimController* controller = nullptr;
+        image::BuiltImage image;
+        std::vector<std::string> arguments;
+    };
+
+    // A controller of the profile and an image of the family as the target.
+    std::unique_ptr<Unit> MakeUnit(const std::string& profileName, const std::string& extension) {
+        auto unit = std::make_unique<Unit>();
+        const sim::SimProfile profile = sim::ProfileByName(profileName);
+        unit->controller = &unit->bridge.AddController(profile);
+        const std::string name = "matrix" + extension;
+        unit->image = WriteImage(name, extension, profile);
+        auto target = unit->image.identity;
+        if (profile.applicationTypeCode == 4) target.model += "(" + profile.deviceString + ")";
+        unit->arguments = TargetSwitches(name, target);
+        return unit;
+    }
+
+    // One oVertaUpdate run on the unit, from the page's start to its quit
+    // request (or the limit).
+    RunEnding Run(Unit& unit) {
+        std::filesystem::remove(folder_ / "TS_Log.txt");
+        std::filesystem::remove(folder_ / "FW_UpdateResult.txt");
+        RunEnding ending;
+        {
+            CUpdatePage page(PageServices{unit.loop, unit.boxes, unit.debug, unit.trace, fileDialog_, uniformityTool_,
+                                          pausePrompt_, folder_.string() + "/", unit.arguments});
+            if (page.OnInitDialog()) ending.exitCode = RunBounded(unit.loop, kRunLimitMs);
+            ending.log = page.UpdateLog();
+            unit.loop.Forget(page);
+        }
+        ending.retried = ending.log.find("[oVertaUpdate] Update Error, Wait Retry!") != std::string::npos;
+        ending.started = ending.log.find("[oVertaUpdate] Load Image.") != std::string::npos;
+        ending.differed = ending.log.find("is different with Target Firmware!") != std::string::npos;
+        const std::string simple = ReadFile("TS_Log.txt");
+        if (simple.find("Result: Pass") != std::string::npos) ending.verdict = Verdict::Pass;
+        if (simple.find("Result: Fail") != std::string::npos) ending.verdict = Verdict::Fail;
+        const auto running = unit.controller->RunningIdentity();
+        ending.atTarget = running && *running == unit.image.identity;
+        return ending;
+    }
+
+    // What holds for every row of both matrices, whatever was disturbed:
+    // a run that started ends; exit code 1 and the Pass verdict come
+    // together and only with the unit at the target; a run that ends in
+    // failure writes a Fail result, except the final comparison's difference,
+    // which ends the run with exit code 0 before any result file.
+    static void ExpectAnHonestEnding(const RunEnding& ending) {
+        if (!ending.exitCode) {
+            EXPECT_FALSE(ending.started) << "the run never ended\n" << ending.log;
+            return;
+        }
+        EXPECT_EQ(*ending.exitCode == 1, ending.verdict == Verdict::Pass) << ending.log;
+        if (*ending.exitCode == 1) {
+            EXPECT_TRUE(ending.atTarget) << ending.log;
+        } else if (ending.verdict == Verdict::None) {
+            EXPECT_TRUE(ending.differed) << "a failed run without a result file\n" << ending.log;
+        }
+    }
+
+    // The unit after the disturbance is gone: the same controller, a new run.
+    void ExpectTheNextRunRecovers(Unit& unit) {
+        unit.trace.Clear();
+        unit.controller->Plug();
+        const auto next = Run(unit);
+        EXPECT_EQ(next.exitCode, std::optional<int>(1)) << next.log;
+        EXPECT_EQ(next.verdict, Verdict::Pass);
+        EXPECT_TRUE(next.atTarget);
+    }
+
+    // The trace of a passing update of the family.
+    std::vector<std::string> PassingTrace(const Family& family) {
+        auto unit = MakeUnit(family.profile, family.extension);
+        const auto ending = Run(*unit);
+        EXPECT_EQ(ending.exitCode, std::optional<int>(1)) << ending.log;
+        EXPECT_TRUE(ending.atTarget);
+        return unit->trace.Trace();
+    }
+
+    struct Tally {
+        std::map<std::string, std::size_t> outcomes;
+        std::size_t rows = 0;
+
+        void Add(const std::string& row, const RunEnding& ending, bool printRow = true) {
+            ++rows;
+            ++outcomes[ending.Outcome()];
+            if (printRow && std::getenv("OVERTA_MATRIX_ROWS")) std::cout << "[matrix]   " << row << ": " << ending.Describe() << "\n";
+        }
+        void Print(const std::string& title) const {
+            std::cout << "[matrix] " << title << ": " << rows << " rows\n";
+            for (const auto& [outcome, count] : outcomes) std::cout << "[matrix]   " << count << " " << outcome << "\n";
+        }
+    };
+
+    PassingUniformityTool uniformityTool_;
+};
+
+}  // namespace overta::page::testing

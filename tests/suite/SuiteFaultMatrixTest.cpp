@@ -1,0 +1,127 @@
+// The fault matrix of the uniformity tool's create command: every call of a
+// passing create failing once and failing from then on. The tool has no
+// retry of its own; what must hold for every row is an honest ending: the
+// command returns (its raw-data wait is bounded), exit code 0 comes with a
+// new stored table or with one of the tool's own failure boxes, a nonzero
+// code is one of the tool's error codes (a failure without a box of its own
+// must say so by its code), the controller is closed again, and
+// a second create with the fault gone stores the table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <set>
+
+#include "device/InProcessBridge.h"
+#include "sim/SimProfile.h"
+#include "suite/SuiteApp.h"
+#include "suite/UniformityTableLayout.h"
+#include "tests/suite/SuiteTestSupport.h"
+#include "tests/support/CallTraceBridge.h"
+
+namespace overta::suite::test {
+namespace {
+
+// A controller in the test process on the create's virtual time, behind a
+// bridge that records and disturbs its calls.
+struct CreateRig {
+    CreateRig()
+        : services{trace, loop, boxes, debug, warning, folder.Folder(), {"-cCreateUniformityTable", "-v15", "-disableLog"},
+                   "OVERTA_8350_SUITE_MATRIX_" + std::to_string(::getpid())} {
+        controller = &bridge.AddController(sim::ProfileByName("6810"));
+    }
+
+    int Create() {
+        COVerta8350SuiteApp app(services);
+        app.InitInstance();
+        return app.ExitInstance();
+    }
+
+    // The controller holds a table made with this create's threshold.
+    bool TableStored() const {
+        const auto stored = DecodeStoredTable(controller->Section(2).subspan(0, 6144), false);
+        if (!stored || stored->threshold != 15) return false;
+        for (const auto& points : stored->points)
+            if (!points.empty()) return true;
+        return false;
+    }
+
+    platform::VirtualTimeMessageLoop loop;
+    platform::ScriptedMessageBoxes boxes{loop};
+    platform::CaptureDebugOutput debug;
+    RecordingWarning warning;
+    TempFolder folder;
+    device::InProcessBridge bridge{[this] { return loop.ElapsedMs(); }};
+    overta::testing::CallTraceBridge trace{bridge};
+    SuiteServices services;
+    sim::SimController* controller = nullptr;
+};
+
+std::vector<overta::testing::CallTraceBridge::Call> DistinctCalls(const std::vector<std::string>& trace) {
+    std::map<std::string, std::size_t> counts;
+    std::vector<std::string> order;
+    for (const auto& operation : trace)
+        if (counts[operation]++ == 0) order.push_back(operation);
+    std::vector<overta::testing::CallTraceBridge::Call> calls;
+    for (const auto& operation : order) {
+        const std::size_t n = counts[operation];
+        const std::set<std::size_t> chosen = n <= 3 ? std::set<std::size_t>{1, 2, 3} : std::set<std::size_t>{1, (n + 1) / 2, n};
+        for (std::size_t i : chosen)
+            if (i <= n) calls.push_back({operation, i});
+    }
+    return calls;
+}
+
+TEST(SuiteFaultMatrix, EveryCallOfAPassingCreateFailingOnceAndFromThenOn) {
+    std::vector<std::string> trace;
+    {
+        CreateRig rig;
+        ASSERT_FALSE(rig.TableStored()) << "a factory controller has no table of this create";
+        ASSERT_EQ(rig.Create(), 0);
+        ASSERT_TRUE(rig.TableStored());
+        trace = rig.trace.Trace();
+    }
+    const std::set<int> errorCodes{-1, -2, -3, -4};
+    std::map<std::string, std::size_t> outcomes;
+    std::size_t rows = 0;
+    for (const auto& call : DistinctCalls(trace)) {
+        for (const bool fromThenOn : {false, true}) {
+            const std::string row = call.operation + " #" + std::to_string(call.occurrence) +
+                                    (fromThenOn ? " failing from then on" : " failing once");
+            SCOPED_TRACE(row);
+            CreateRig rig;
+            rig.trace.FailAt(call, fromThenOn);
+            const int code = rig.Create();
+            const bool stored = rig.TableStored();
+            std::string outcome;
+            if (code == 0 && stored) {
+                outcome = "created";
+            } else if (code == 0) {
+                outcome = "exit 0 without a table";
+                const auto shown = rig.boxes.Shown();
+                EXPECT_FALSE(shown.empty()) << "a create that stored nothing ended with 0 and said nothing";
+                EXPECT_NE(call.operation, "KV8350WriteSection") << "a create whose table write failed ended with 0";
+                if (!shown.empty()) outcome += ", box \"" + shown.back().text + "\"";
+            } else {
+                outcome = "exit " + std::to_string(code);
+                EXPECT_TRUE(errorCodes.count(code)) << code;
+            }
+            ++rows;
+            ++outcomes[outcome];
+            if (std::getenv("OVERTA_MATRIX_ROWS")) std::cout << "[matrix]   " << row << ": " << outcome << "\n";
+            EXPECT_TRUE(rig.trace.Reached());
+            EXPECT_EQ(rig.bridge.OpenHandleCount(), 0u) << "the controller is closed again";
+
+            rig.trace.Clear();
+            EXPECT_EQ(rig.Create(), 0);
+            EXPECT_TRUE(rig.TableStored());
+            EXPECT_EQ(rig.bridge.OpenHandleCount(), 0u);
+        }
+    }
+    std::cout << "[matrix] oVerta8350Suite create fault matrix (" << trace.size() << " calls): " << rows << " rows\n";
+    for (const auto& [outcome, count] : outcomes) std::cout << "[matrix]   " << count << " " << outcome << "\n";
+}
+
+}  // namespace
+}  // namespace overta::suite::test

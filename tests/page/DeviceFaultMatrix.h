@@ -73,29 +73,6 @@ struct RunEnding {
     }
 };
 
-// The calls of a trace that a matrix disturbs: every occurrence of each
-// operation, except that an operation called more than three times (the
-// record writes, the calibration's register traffic) is disturbed at its
-// first, middle and last call.
-inline std::vector<overta::testing::CallTraceBridge::Call> DistinctCalls(const std::vector<std::string>& trace) {
-    std::map<std::string, std::size_t> counts;
-    std::vector<std::string> order;
-    for (const auto& operation : trace)
-        if (counts[operation]++ == 0) order.push_back(operation);
-    std::vector<overta::testing::CallTraceBridge::Call> calls;
-    for (const auto& operation : order) {
-        const std::size_t n = counts[operation];
-        std::set<std::size_t> chosen;
-        if (n <= 3) {
-            for (std::size_t i = 1; i <= n; ++i) chosen.insert(i);
-        } else {
-            chosen = {1, (n + 1) / 2, n};
-        }
-        for (std::size_t i : chosen) calls.push_back({operation, i});
-    }
-    return calls;
-}
-
 struct Family {
     const char* profile;
     const char* extension;
@@ -209,6 +186,39 @@ protected:
             for (const auto& [outcome, count] : outcomes) std::cout << "[matrix]   " << count << " " << outcome << "\n";
         }
     };
+
+    // Every chosen call of each family's passing trace, in two variants, each
+    // row on a unit of its own: `disturb(unit, call, firstVariant)` sets the
+    // row up, every row's ending must be honest and pass `check(ending,
+    // firstVariant)`, and a second run must recover the unit. Prints the
+    // matrix's size and outcome counts.
+    template <typename Disturb, typename Check>
+    void RunMatrix(const std::string& matrix, const std::string (&variants)[2], Disturb disturb, Check check) {
+        Tally all;
+        for (const auto& family : kFamilies) {
+            SCOPED_TRACE(family.profile);
+            const auto trace = PassingTrace(family);
+            Tally tally;
+            for (const auto& call : overta::testing::ChosenCalls(trace)) {
+                for (const bool first : {true, false}) {
+                    const std::string row =
+                        call.operation + " #" + std::to_string(call.occurrence) + ", " + variants[first ? 0 : 1];
+                    SCOPED_TRACE(row);
+                    auto unit = MakeUnit(family.profile, family.extension);
+                    disturb(*unit, call, first);
+                    const auto ending = Run(*unit);
+                    tally.Add(row, ending);
+                    all.Add(row, ending, false);
+                    EXPECT_TRUE(unit->trace.Reached());
+                    ExpectAnHonestEnding(ending);
+                    check(ending, first);
+                    ExpectTheNextRunRecovers(*unit);
+                }
+            }
+            tally.Print(std::string(family.profile) + " " + matrix + " (" + std::to_string(trace.size()) + " calls)");
+        }
+        all.Print(matrix + ", all families");
+    }
 
     PassingUniformityTool uniformityTool_;
 };

@@ -15,32 +15,17 @@ using FaultMatrixTest = DeviceFaultMatrix;
 // query of the last identification: the final comparison then finds a
 // difference and ends the run with exit code 0, without a retry.
 TEST_F(FaultMatrixTest, EveryCallOfAPassingUpdateFailingOnceAndFromThenOn) {
-    Tally all;
-    for (const auto& family : kFamilies) {
-        SCOPED_TRACE(family.profile);
-        const auto trace = PassingTrace(family);
-        Tally tally;
-        for (const auto& call : DistinctCalls(trace)) {
-            for (const bool fromThenOn : {false, true}) {
-                const std::string row = call.operation + " #" + std::to_string(call.occurrence) +
-                                        (fromThenOn ? " failing from then on" : " failing once");
-                SCOPED_TRACE(row);
-                auto unit = MakeUnit(family.profile, family.extension);
-                unit->trace.FailAt(call, fromThenOn);
-                const auto ending = Run(*unit);
-                tally.Add(row, ending);
-                all.Add(row, ending, false);
-                EXPECT_TRUE(unit->trace.Reached());
-                ExpectAnHonestEnding(ending);
-                if (!fromThenOn && !ending.differed) {
-                    EXPECT_EQ(ending.exitCode, std::optional<int>(1)) << ending.log;
-                }
-                ExpectTheNextRunRecovers(*unit);
+    const std::string variants[2] = {"failing once", "failing from then on"};
+    RunMatrix(
+        "fault matrix", variants,
+        [](Unit& unit, const overta::testing::CallTraceBridge::Call& call, bool once) {
+            unit.trace.FailAt(call, !once);
+        },
+        [](const RunEnding& ending, bool once) {
+            if (once && !ending.differed) {
+                EXPECT_EQ(ending.exitCode, std::optional<int>(1)) << ending.log;
             }
-        }
-        tally.Print(std::string(family.profile) + " fault matrix (" + std::to_string(trace.size()) + " calls)");
-    }
-    all.Print("fault matrix, all families");
+        });
 }
 
 // The controller leaving the bus just before each call of a passing update:
@@ -52,40 +37,25 @@ TEST_F(FaultMatrixTest, EveryCallOfAPassingUpdateFailingOnceAndFromThenOn) {
 // unless the unit already had everything (then it passes), or the run had not
 // yet found its controller (then it keeps waiting for one).
 TEST_F(FaultMatrixTest, EveryCallOfAPassingUpdateAfterAnUnplug) {
-    Tally all;
-    for (const auto& family : kFamilies) {
-        SCOPED_TRACE(family.profile);
-        const auto trace = PassingTrace(family);
-        Tally tally;
-        for (const auto& call : DistinctCalls(trace)) {
-            for (const bool comesBack : {true, false}) {
-                const std::string row = "unplugged before " + call.operation + " #" + std::to_string(call.occurrence) +
-                                        (comesBack ? ", back after 2 s" : ", never back");
-                SCOPED_TRACE(row);
-                auto unit = MakeUnit(family.profile, family.extension);
-                sim::SimController& controller = *unit->controller;
-                unit->trace.BeforeCall(call, [&controller, comesBack] {
-                    controller.Vanish(comesBack ? std::optional<std::uint64_t>(2000) : std::nullopt);
-                });
-                const auto ending = Run(*unit);
-                tally.Add(row, ending);
-                all.Add(row, ending, false);
-                EXPECT_TRUE(unit->trace.Reached());
-                ExpectAnHonestEnding(ending);
-                if (comesBack) {
-                    EXPECT_TRUE(ending.exitCode) << "the run never ended\n" << ending.log;
-                    if (!ending.differed) {
-                        EXPECT_EQ(ending.exitCode, std::optional<int>(1)) << ending.log;
-                    }
-                } else if (ending.exitCode == std::optional<int>(0) && !ending.differed) {
-                    EXPECT_NE(ending.log.find("PnP timeout!"), std::string::npos) << ending.log;
+    const std::string variants[2] = {"unplugged before it, back after 2 s", "unplugged before it, never back"};
+    RunMatrix(
+        "unplug matrix", variants,
+        [](Unit& unit, const overta::testing::CallTraceBridge::Call& call, bool comesBack) {
+            sim::SimController& controller = *unit.controller;
+            unit.trace.BeforeCall(call, [&controller, comesBack] {
+                controller.Vanish(comesBack ? std::optional<std::uint64_t>(2000) : std::nullopt);
+            });
+        },
+        [](const RunEnding& ending, bool comesBack) {
+            if (comesBack) {
+                EXPECT_TRUE(ending.exitCode) << "the run never ended\n" << ending.log;
+                if (!ending.differed) {
+                    EXPECT_EQ(ending.exitCode, std::optional<int>(1)) << ending.log;
                 }
-                ExpectTheNextRunRecovers(*unit);
+            } else if (ending.exitCode == std::optional<int>(0) && !ending.differed) {
+                EXPECT_NE(ending.log.find("PnP timeout!"), std::string::npos) << ending.log;
             }
-        }
-        tally.Print(std::string(family.profile) + " unplug matrix (" + std::to_string(trace.size()) + " calls)");
-    }
-    all.Print("unplug matrix, all families");
+        });
 }
 
 }  // namespace

@@ -58,21 +58,6 @@ struct CreateRig {
     sim::SimController* controller = nullptr;
 };
 
-std::vector<overta::testing::CallTraceBridge::Call> DistinctCalls(const std::vector<std::string>& trace) {
-    std::map<std::string, std::size_t> counts;
-    std::vector<std::string> order;
-    for (const auto& operation : trace)
-        if (counts[operation]++ == 0) order.push_back(operation);
-    std::vector<overta::testing::CallTraceBridge::Call> calls;
-    for (const auto& operation : order) {
-        const std::size_t n = counts[operation];
-        const std::set<std::size_t> chosen = n <= 3 ? std::set<std::size_t>{1, 2, 3} : std::set<std::size_t>{1, (n + 1) / 2, n};
-        for (std::size_t i : chosen)
-            if (i <= n) calls.push_back({operation, i});
-    }
-    return calls;
-}
-
 TEST(SuiteFaultMatrix, EveryCallOfAPassingCreateFailingOnceAndFromThenOn) {
     std::vector<std::string> trace;
     {
@@ -85,7 +70,7 @@ TEST(SuiteFaultMatrix, EveryCallOfAPassingCreateFailingOnceAndFromThenOn) {
     const std::set<int> errorCodes{-1, -2, -3, -4};
     std::map<std::string, std::size_t> outcomes;
     std::size_t rows = 0;
-    for (const auto& call : DistinctCalls(trace)) {
+    for (const auto& call : overta::testing::ChosenCalls(trace)) {
         for (const bool fromThenOn : {false, true}) {
             const std::string row = call.operation + " #" + std::to_string(call.occurrence) +
                                     (fromThenOn ? " failing from then on" : " failing once");

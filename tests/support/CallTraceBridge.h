@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <utility>
@@ -256,5 +257,25 @@ private:
     std::function<void()> before_;
     bool reached_ = false;
 };
+
+// The calls of a trace that a matrix disturbs: every occurrence of each
+// operation, in the order of first use, except that an operation called more
+// than three times (the record writes, the front end's register traffic) is
+// disturbed at its first, middle and last call.
+inline std::vector<CallTraceBridge::Call> ChosenCalls(const std::vector<std::string>& trace) {
+    std::map<std::string, std::size_t> counts;
+    std::vector<std::string> order;
+    for (const auto& operation : trace)
+        if (counts[operation]++ == 0) order.push_back(operation);
+    std::vector<CallTraceBridge::Call> calls;
+    for (const auto& operation : order) {
+        const std::size_t n = counts[operation];
+        std::set<std::size_t> chosen{1, (n + 1) / 2, n};
+        if (n <= 3)
+            for (std::size_t i = 1; i <= n; ++i) chosen.insert(i);
+        for (std::size_t i : chosen) calls.push_back({operation, i});
+    }
+    return calls;
+}
 
 }  // namespace overta::testing

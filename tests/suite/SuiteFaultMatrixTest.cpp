@@ -1,5 +1,6 @@
-// The fault matrix of the uniformity tool's create command: every call of a
-// passing create failing once and failing from then on. The tool has no
+// The fault and unplug matrices of the uniformity tool's create command:
+// every call of a passing create failing once and failing from then on, or
+// preceded by the controller leaving the bus. The tool has no
 // retry of its own; what must hold for every row is an honest ending: the
 // command returns (its raw-data wait is bounded), exit code 0 comes with a
 // new stored table or with one of the tool's own failure boxes, a nonzero
@@ -58,7 +59,11 @@ struct CreateRig {
     sim::SimController* controller = nullptr;
 };
 
-TEST(SuiteFaultMatrix, EveryCallOfAPassingCreateFailingOnceAndFromThenOn) {
+// Every chosen call of a passing create in two variants, each row on a
+// controller of its own: `disturb(rig, call, firstVariant)` sets the row up.
+// Prints the matrix's size and outcome counts.
+template <typename Disturb>
+void RunCreateMatrix(const std::string& matrix, const std::string (&variants)[2], Disturb disturb) {
     std::vector<std::string> trace;
     {
         CreateRig rig;
@@ -71,12 +76,12 @@ TEST(SuiteFaultMatrix, EveryCallOfAPassingCreateFailingOnceAndFromThenOn) {
     std::map<std::string, std::size_t> outcomes;
     std::size_t rows = 0;
     for (const auto& call : overta::testing::ChosenCalls(trace)) {
-        for (const bool fromThenOn : {false, true}) {
-            const std::string row = call.operation + " #" + std::to_string(call.occurrence) +
-                                    (fromThenOn ? " failing from then on" : " failing once");
+        for (const bool first : {true, false}) {
+            const std::string row =
+                call.operation + " #" + std::to_string(call.occurrence) + ", " + variants[first ? 0 : 1];
             SCOPED_TRACE(row);
             CreateRig rig;
-            rig.trace.FailAt(call, fromThenOn);
+            disturb(rig, call, first);
             const int code = rig.Create();
             const bool stored = rig.TableStored();
             std::string outcome;
@@ -98,14 +103,40 @@ TEST(SuiteFaultMatrix, EveryCallOfAPassingCreateFailingOnceAndFromThenOn) {
             EXPECT_TRUE(rig.trace.Reached());
             EXPECT_EQ(rig.bridge.OpenHandleCount(), 0u) << "the controller is closed again";
 
+            // The disturbance gone: the controller back on the bus, a new create.
             rig.trace.Clear();
+            rig.loop.Sleep(5000);
+            rig.controller->Plug();
             EXPECT_EQ(rig.Create(), 0);
             EXPECT_TRUE(rig.TableStored());
             EXPECT_EQ(rig.bridge.OpenHandleCount(), 0u);
         }
     }
-    std::cout << "[matrix] oVerta8350Suite create fault matrix (" << trace.size() << " calls): " << rows << " rows\n";
+    std::cout << "[matrix] oVerta8350Suite create " << matrix << " (" << trace.size() << " calls): " << rows
+              << " rows\n";
     for (const auto& [outcome, count] : outcomes) std::cout << "[matrix]   " << count << " " << outcome << "\n";
+}
+
+TEST(SuiteFaultMatrix, EveryCallOfAPassingCreateFailingOnceAndFromThenOn) {
+    const std::string variants[2] = {"failing once", "failing from then on"};
+    RunCreateMatrix("fault matrix", variants,
+                    [](CreateRig& rig, const overta::testing::CallTraceBridge::Call& call, bool once) {
+                        rig.trace.FailAt(call, !once);
+                    });
+}
+
+// The tool holds its controller for the whole create and has no retry: a
+// controller that leaves the bus ends the create in one of its failures,
+// whether it comes back or not.
+TEST(SuiteFaultMatrix, EveryCallOfAPassingCreateAfterAnUnplug) {
+    const std::string variants[2] = {"unplugged before it, back after 2 s", "unplugged before it, never back"};
+    RunCreateMatrix("unplug matrix", variants,
+                    [](CreateRig& rig, const overta::testing::CallTraceBridge::Call& call, bool comesBack) {
+                        sim::SimController& controller = *rig.controller;
+                        rig.trace.BeforeCall(call, [&controller, comesBack] {
+                            controller.Vanish(comesBack ? std::optional<std::uint64_t>(2000) : std::nullopt);
+                        });
+                    });
 }
 
 }  // namespace

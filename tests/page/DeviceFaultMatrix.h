@@ -2,7 +2,9 @@
 // family is recorded call by call (CallTraceBridge), then run again with one
 // call of that trace disturbed, on virtual time. Each run ends in an exit
 // code and the simple result file's verdict; a second run with the
-// disturbance gone must bring the same controller to the target.
+// disturbance gone must bring the same controller to the target. A start
+// that finds no controller begins no run: it waits for the operator's Go!,
+// so such a row must leave the controller untouched.
 #pragma once
 
 #include "UpdateRunFixture.h"
@@ -52,10 +54,13 @@ struct RunEnding {
     bool retried = false;
     bool started = false;         // the run got as far as loading its image
     bool differed = false;        // the final comparison found a difference
+    bool linkedAtStart = true;    // the start found and identified a controller
+    std::size_t callsAtStart = 0; // device-library calls up to the end of the start
     std::string log;
 
     // The outcome in words, for the matrix's counts.
     std::string Outcome() const {
+        if (!linkedAtStart && !exitCode && !started) return "no run started (no controller at the start)";
         if (!exitCode) return started ? "never ended" : "waiting for a controller it can identify";
         if (*exitCode == 1 && verdict == Verdict::Pass && atTarget)
             return retried ? "passed after a retry" : "passed";
@@ -69,6 +74,7 @@ struct RunEnding {
         text += std::string(", ") + VerdictName(verdict);
         text += atTarget ? ", at target" : ", not at target";
         if (retried) text += ", retried";
+        if (!linkedAtStart) text += ", no link at the start";
         return text;
     }
 };
@@ -120,7 +126,11 @@ protected:
         {
             CUpdatePage page(PageServices{unit.loop, unit.boxes, unit.debug, unit.trace, fileDialog_, uniformityTool_,
                                           pausePrompt_, folder_.string() + "/", unit.arguments});
-            if (page.OnInitDialog()) ending.exitCode = RunBounded(unit.loop, kRunLimitMs);
+            const bool started = page.OnInitDialog();
+            const std::string& title = page.View().Title();
+            ending.linkedAtStart = !title.ends_with(" - No Link");
+            ending.callsAtStart = unit.trace.Trace().size();
+            if (started) ending.exitCode = RunBounded(unit.loop, kRunLimitMs);
             ending.log = page.UpdateLog();
             unit.loop.Forget(page);
         }
@@ -153,6 +163,18 @@ protected:
         }
     }
 
+    // A start that found no controller: no run began by itself (the operator
+    // starts it with Go!), nothing reached the controller, no Pass was
+    // written. Only a disturbance of the start's own calls can cause it.
+    static void ExpectNoRunStarted(const RunEnding& ending, const Unit& unit, bool disturbedTheStart) {
+        EXPECT_TRUE(disturbedTheStart) << "no controller at the start, but the start was not disturbed";
+        EXPECT_FALSE(ending.exitCode) << ending.log;
+        EXPECT_FALSE(ending.started) << ending.log;
+        EXPECT_NE(ending.verdict, Verdict::Pass);
+        EXPECT_FALSE(ending.atTarget);
+        EXPECT_EQ(ControllerChangingCalls(*unit.controller), 0u) << ending.log;
+    }
+
     // The unit after the disturbance is gone: the same controller, a new run.
     void ExpectTheNextRunRecovers(Unit& unit) {
         unit.trace.Clear();
@@ -163,13 +185,28 @@ protected:
         EXPECT_TRUE(next.atTarget);
     }
 
-    // The trace of a passing update of the family.
-    std::vector<std::string> PassingTrace(const Family& family) {
+    // The trace of a passing update of the family and how many of its calls
+    // the start made.
+    struct PassingRun {
+        std::vector<std::string> trace;
+        std::size_t callsAtStart = 0;
+    };
+    PassingRun PassingTrace(const Family& family) {
         auto unit = MakeUnit(family.profile, family.extension);
         const auto ending = Run(*unit);
         EXPECT_EQ(ending.exitCode, std::optional<int>(1)) << ending.log;
         EXPECT_TRUE(ending.atTarget);
-        return unit->trace.Trace();
+        return {unit->trace.Trace(), ending.callsAtStart};
+    }
+
+    // Whether the call (operation and occurrence) is one of the first `count`
+    // calls of the trace.
+    static bool AmongTheFirst(const std::vector<std::string>& trace, std::size_t count,
+                              const overta::testing::CallTraceBridge::Call& call) {
+        std::size_t seen = 0;
+        for (std::size_t i = 0; i < trace.size() && i < count; ++i)
+            if (trace[i] == call.operation && ++seen == call.occurrence) return true;
+        return false;
     }
 
     struct Tally {
@@ -190,14 +227,16 @@ protected:
     // Every chosen call of each family's passing trace, in two variants, each
     // row on a unit of its own: `disturb(unit, call, firstVariant)` sets the
     // row up, every row's ending must be honest and pass `check(ending,
-    // firstVariant)`, and a second run must recover the unit. Prints the
-    // matrix's size and outcome counts.
+    // firstVariant)` (or, when the start found no controller, have started no
+    // run), and a second run must recover the unit. Prints the matrix's size
+    // and outcome counts.
     template <typename Disturb, typename Check>
     void RunMatrix(const std::string& matrix, const std::string (&variants)[2], Disturb disturb, Check check) {
         Tally all;
         for (const auto& family : kFamilies) {
             SCOPED_TRACE(family.profile);
-            const auto trace = PassingTrace(family);
+            const auto passing = PassingTrace(family);
+            const auto& trace = passing.trace;
             Tally tally;
             for (const auto& call : overta::testing::ChosenCalls(trace)) {
                 for (const bool first : {true, false}) {
@@ -210,8 +249,12 @@ protected:
                     tally.Add(row, ending);
                     all.Add(row, ending, false);
                     EXPECT_TRUE(unit->trace.Reached());
-                    ExpectAnHonestEnding(ending);
-                    check(ending, first);
+                    if (!ending.linkedAtStart) {
+                        ExpectNoRunStarted(ending, *unit, AmongTheFirst(trace, passing.callsAtStart, call));
+                    } else {
+                        ExpectAnHonestEnding(ending);
+                        check(ending, first);
+                    }
                     ExpectTheNextRunRecovers(*unit);
                 }
             }

@@ -13,7 +13,9 @@ using FaultMatrixTest = DeviceFaultMatrix;
 // once since -fu1 leaves AutoRetry on with one retry, or its result does not
 // count), so the run passes, except when the failing call is an identity
 // query of the last identification: the final comparison then finds a
-// difference and ends the run with exit code 0, without a retry.
+// difference and ends the run with exit code 0, without a retry; or a call of
+// the start's identification: the start then finds no controller and no run
+// begins until the operator's Go!.
 TEST_F(FaultMatrixTest, EveryCallOfAPassingUpdateFailingOnceAndFromThenOn) {
     const std::string variants[2] = {"failing once", "failing from then on"};
     RunMatrix(
@@ -35,7 +37,9 @@ TEST_F(FaultMatrixTest, EveryCallOfAPassingUpdateFailingOnceAndFromThenOn) {
 // identification was cut short and the final comparison finds a difference;
 // never coming back, the run ends at its wait's time-out with a Fail result,
 // unless the unit already had everything (then it passes), or the run had not
-// yet found its controller (then it keeps waiting for one).
+// yet found its controller (then it keeps waiting for one). Unplugged before
+// the start's identification, the start finds no controller and no run
+// begins until the operator's Go!.
 TEST_F(FaultMatrixTest, EveryCallOfAPassingUpdateAfterAnUnplug) {
     const std::string variants[2] = {"unplugged before it, back after 2 s", "unplugged before it, never back"};
     RunMatrix(

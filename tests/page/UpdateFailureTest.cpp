@@ -257,38 +257,47 @@ TEST_F(UpdateFailureTest, DisableWaitPnPRunsDevconAndFindsTheControllerAgain) {
 namespace overta::page::testing {
 namespace {
 
-// A line station may start the tool before its unit answers: the automatic
-// start then finds no controller, and the run begins when the device watch
-// finds one. Without AutoRun nothing starts by itself.
-TEST_F(UpdateFailureTest, AnAutomaticStartWaitsForTheControllerToAnswer) {
-    for (const bool autoRun : {true, false}) {
-        SCOPED_TRACE(autoRun);
-        platform::VirtualTimeMessageLoop loop;
-        platform::ScriptedMessageBoxes boxes(loop);
-        platform::CaptureDebugOutput debug;
-        device::InProcessBridge bridge([&loop] { return loop.ElapsedMs(); });
-        const sim::SimProfile profile = sim::ProfileByName("6800");
-        auto& controller = bridge.AddController(profile);
-        const auto built = WriteImage("late.68p", ".68p", profile);
-        controller.Unplug();
-        CUpdatePage page(PageServices{loop, boxes, debug, bridge, fileDialog_, processRunner_, pausePrompt_,
-                                      folder_.string() + "/", TargetSwitches("late.68p", built.identity)});
-        page.OnInitDialog();
-        if (!autoRun) page.Settings().AutoRun = 0;
-        loop.RunFor(10000);
-        EXPECT_FALSE(page.ImageLoaded());
-        controller.Plug();
-        if (autoRun) {
-            EXPECT_EQ(RunBounded(loop, 300000), std::optional<int>(1)) << "the run never started\n" << page.UpdateLog();
-            EXPECT_EQ(*controller.RunningIdentity(), built.identity);
-            EXPECT_NE(ReadFile("TS_Log.txt").find("Result: Pass"), std::string::npos);
-        } else {
-            loop.RunFor(10000);
-            EXPECT_FALSE(page.ImageLoaded()) << "found again, but nobody asked for a run";
-            EXPECT_EQ(controller.CallCount(sim::Operation::DevIAPEraseFlash), 0u);
-        }
-        loop.Forget(page);
-    }
+// A start that finds no controller begins no run, with AutoRun as without:
+// the page shows " - No Link" with Go! disabled, and the device watch keeps
+// looking. When the unit answers, the watch shows it and enables Go! for the
+// image the switches named; nothing reaches the controller until the
+// operator's Go!, which then runs the update to its end.
+TEST_F(UpdateFailureTest, AStartWithoutAControllerWaitsForGo) {
+    platform::VirtualTimeMessageLoop loop;
+    platform::ScriptedMessageBoxes boxes(loop);
+    platform::CaptureDebugOutput debug;
+    device::InProcessBridge bridge([&loop] { return loop.ElapsedMs(); });
+    const sim::SimProfile profile = sim::ProfileByName("6800");
+    auto& controller = bridge.AddController(profile);
+    const auto built = WriteImage("late.68p", ".68p", profile);
+    const auto record = controller.UpdateRecord();
+    controller.Unplug();
+    CUpdatePage page(PageServices{loop, boxes, debug, bridge, fileDialog_, processRunner_, pausePrompt_,
+                                  folder_.string() + "/", TargetSwitches("late.68p", built.identity)});
+    ASSERT_TRUE(page.OnInitDialog());
+    ASSERT_EQ(page.Settings().AutoRun, 1);
+    const auto linked = [&page] { return !page.View().Title().ends_with(" - No Link"); };
+    EXPECT_FALSE(linked());
+    EXPECT_FALSE(page.View().IsEnabled(kIdcGo));
+
+    EXPECT_EQ(RunBounded(loop, 10000), std::nullopt) << page.UpdateLog();
+    controller.Plug();
+    EXPECT_EQ(RunBounded(loop, 120000), std::nullopt) << "a run began by itself\n" << page.UpdateLog();
+    EXPECT_TRUE(linked()) << page.View().Title();
+    EXPECT_EQ(page.View().Text(kIdcModel), page.Info().modelName);
+    EXPECT_NE(page.Info().modelName, " Unknown ");
+    EXPECT_EQ(page.StatusText(), "Device installed.\r\n");
+    EXPECT_TRUE(page.View().IsEnabled(kIdcGo));
+    EXPECT_FALSE(page.ImageLoaded());
+    EXPECT_EQ(ControllerChangingCalls(controller), 0u);
+    EXPECT_EQ(controller.UpdateRecord(), record);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "TS_Log.txt"));
+
+    page.OnMessage(kWmCommand, kIdcGo, 0);
+    EXPECT_EQ(RunBounded(loop, 300000), std::optional<int>(1)) << page.UpdateLog();
+    EXPECT_EQ(*controller.RunningIdentity(), built.identity);
+    EXPECT_NE(ReadFile("TS_Log.txt").find("Result: Pass"), std::string::npos);
+    loop.Forget(page);
 }
 
 // A controller that leaves the bus between two steps after the download

@@ -47,6 +47,21 @@ struct RunHarness {
     }
 };
 
+// How many calls that change the controller (its flash, its records, its
+// parameters and calibration, its resets) reached it: 0 for a unit that no
+// run has touched.
+inline std::uint32_t ControllerChangingCalls(const sim::SimController& controller) {
+    using Op = sim::Operation;
+    std::uint32_t calls = 0;
+    for (const Op operation :
+         {Op::DevIAPSetLockKey, Op::DevIAPInvalidAppInfo, Op::DevIAPEraseFlash, Op::DevIAPWriteBlock, Op::DevMCUReset,
+          Op::ResetDevFirmware, Op::DevResetAutoCalibration, Op::DevResetDAC, Op::DevWriteUpdateRecord,
+          Op::DevSaveBarcodeInfo, Op::DevWriteParameter, Op::DevWriteTableWord, Op::KV8350WriteRegister,
+          Op::KV8350WriteSection, Op::KV8350RunCalibration4})
+        calls += controller.CallCount(operation);
+    return calls;
+}
+
 class UpdateRunFixture : public PageFixture {
 protected:
     struct RunOptions {

@@ -82,9 +82,11 @@ void CUpdatePage::WriteRecordWithStatus(std::uint8_t status) {
 
 void CUpdatePage::OnUpdateStep() {
     if (deviceHandle_ == nullptr) {
+        // Without a run (a start that found no controller) nothing waits: the
+        // device watch shows the controller when it answers and enables Go!.
         const bool inRun = imageLoaded_ || eraseDone_ || downloadDone_ || updateDone_;
-        if (settings_.AutoRun != 0 || inRun) stepPending_ = true;
         if (inRun) {
+            stepPending_ = true;
             waitSeconds_ = 0;
             services_.loop.SetTimer(*this, kWaitAfterDownloadTimer, 1000);
         }

@@ -292,6 +292,11 @@ void SimController::Reset() {
     Depart(profile_.absentMs);
 }
 
+void SimController::Vanish(std::optional<std::uint64_t> returnAfterMs) {
+    Settle();
+    Depart(returnAfterMs);
+}
+
 void SimController::InjectFault(const Fault& fault) {
     Fault f = fault;
     f.callsSeen = 0;

@@ -177,6 +177,10 @@ public:
     void Unplug();                 // leaves the bus until Plug
     void Plug();                   // back at once, booting from flash
     void Reset();                  // as DevMCUReset, without a fault count
+    // Leaves the bus now, as a controller whose cable is pulled or whose
+    // power dips: back after returnAfterMs (booting from flash, so in its
+    // loader when the application is not valid) or, with nullopt, only on Plug.
+    void Vanish(std::optional<std::uint64_t> returnAfterMs);
     void InjectFault(const Fault& fault);
     void ClearFaults();
     const std::vector<Fault>& Faults() const { return faults_; }

@@ -189,7 +189,10 @@ int CreateUniformityTableCommand(COVerta8350SuiteApp& app, const std::string& ar
             result = kErrorFailed;
         }
         services.bridge.KV8350SetWorkingMode(app.Handle(), kModeNormal);
-        if (result < 0) result = table.ErrorCode();
+        // The table's own code says more when a step set one; a failure that
+        // set none (the preparation's) stays -1, so that the caller never
+        // reads a create that stored nothing as a success.
+        if (result < 0 && table.ErrorCode() != 0) result = table.ErrorCode();
     }
     return result;
 }

@@ -326,3 +326,79 @@ TEST_F(UpdateFailureTest, DisableWaitPnPRunsDevconAndFindsTheControllerAgain) {
 
 }  // namespace
 }  // namespace overta::page::testing
+
+namespace overta::page::testing {
+namespace {
+
+// A start that finds no controller begins no run, with AutoRun as without:
+// the page shows " - No Link" with Go! disabled, and the device watch keeps
+// looking. When the unit answers, the watch shows it and enables Go! for the
+// image the switches named; nothing reaches the controller until the
+// operator's Go!, which then runs the update to its end.
+TEST_F(UpdateFailureTest, AStartWithoutAControllerWaitsForGo) {
+    platform::VirtualTimeMessageLoop loop;
+    platform::ScriptedMessageBoxes boxes(loop);
+    platform::CaptureDebugOutput debug;
+    device::InProcessBridge bridge([&loop] { return loop.ElapsedMs(); });
+    const sim::SimProfile profile = sim::ProfileByName("6800");
+    auto& controller = bridge.AddController(profile);
+    const auto built = WriteImage("late.68p", ".68p", profile);
+    const auto record = controller.UpdateRecord();
+    controller.Unplug();
+    CUpdatePage page(PageServices{loop, boxes, debug, bridge, fileDialog_, processRunner_, pausePrompt_,
+                                  folder_.string() + "/", TargetSwitches("late.68p", built.identity)});
+    ASSERT_TRUE(page.OnInitDialog());
+    ASSERT_EQ(page.Settings().AutoRun, 1);
+    const auto linked = [&page] { return !page.View().Title().ends_with(" - No Link"); };
+    EXPECT_FALSE(linked());
+    EXPECT_FALSE(page.View().IsEnabled(kIdcGo));
+
+    EXPECT_EQ(RunBounded(loop, 10000), std::nullopt) << page.UpdateLog();
+    controller.Plug();
+    EXPECT_EQ(RunBounded(loop, 120000), std::nullopt) << "a run began by itself\n" << page.UpdateLog();
+    EXPECT_TRUE(linked()) << page.View().Title();
+    EXPECT_EQ(page.View().Text(kIdcModel), page.Info().modelName);
+    EXPECT_NE(page.Info().modelName, " Unknown ");
+    EXPECT_EQ(page.StatusText(), "Device installed.\r\n");
+    EXPECT_TRUE(page.View().IsEnabled(kIdcGo));
+    EXPECT_FALSE(page.ImageLoaded());
+    EXPECT_EQ(ControllerChangingCalls(controller), 0u);
+    EXPECT_EQ(controller.UpdateRecord(), record);
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "TS_Log.txt"));
+
+    page.OnMessage(kWmCommand, kIdcGo, 0);
+    EXPECT_EQ(RunBounded(loop, 300000), std::optional<int>(1)) << page.UpdateLog();
+    EXPECT_EQ(*controller.RunningIdentity(), built.identity);
+    EXPECT_NE(ReadFile("TS_Log.txt").find("Result: Pass"), std::string::npos);
+    loop.Forget(page);
+}
+
+// A controller that leaves the bus between two steps after the download
+// (here in the middle of the front end's calibration) is waited for as for a
+// retry: back within the wait, the run goes on to its end; gone for good,
+// the wait times out and the run fails, instead of waiting for ever.
+TEST_F(UpdateFailureTest, AControllerLostBetweenTheStepsIsWaitedForWithATimeOut) {
+    struct Case {
+        std::optional<std::uint64_t> returnAfterMs;
+        int exitCode;
+    };
+    for (const Case c : {Case{std::uint64_t{5000}, 1}, Case{std::nullopt, 0}}) {
+        SCOPED_TRACE(c.exitCode);
+        auto run = Prepare("6810", ".681p");
+        run->controller->InjectFault(
+            MakeFault(sim::Fault::Kind::VanishAt, sim::Operation::KV8350TriggerScan, 1, c.returnAfterMs));
+        EXPECT_EQ(RunBounded(run->loop, 900000), std::optional<int>(c.exitCode)) << run->page->UpdateLog();
+        const std::string simple = ReadFile("TS_Log.txt");
+        if (c.exitCode == 1) {
+            EXPECT_EQ(*run->controller->RunningIdentity(), run->image.identity);
+            EXPECT_NE(simple.find("Result: Pass"), std::string::npos);
+        } else {
+            EXPECT_TRUE(run->LogHas("[oVertaUpdate] Wait Download PnP timeout!\r\nPlease try again.\r\n"));
+            EXPECT_NE(simple.find("Result: Fail"), std::string::npos);
+            EXPECT_TRUE(run->page->ResultFailed());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace overta::page::testing

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 namespace overta::page::testing {
 
@@ -45,6 +46,21 @@ struct RunHarness {
         for (std::uint32_t t = 0; t < limitMs && !done(); t += 100) loop.RunFor(100);
     }
 };
+
+// How many calls that change the controller (its flash, its records, its
+// parameters and calibration, its resets) reached it: 0 for a unit that no
+// run has touched.
+inline std::uint32_t ControllerChangingCalls(const sim::SimController& controller) {
+    using Op = sim::Operation;
+    std::uint32_t calls = 0;
+    for (const Op operation :
+         {Op::DevIAPSetLockKey, Op::DevIAPInvalidAppInfo, Op::DevIAPEraseFlash, Op::DevIAPWriteBlock, Op::DevMCUReset,
+          Op::ResetDevFirmware, Op::DevResetAutoCalibration, Op::DevResetDAC, Op::DevWriteUpdateRecord,
+          Op::DevSaveBarcodeInfo, Op::DevWriteParameter, Op::DevWriteTableWord, Op::KV8350WriteRegister,
+          Op::KV8350WriteSection, Op::KV8350RunCalibration4})
+        calls += controller.CallCount(operation);
+    return calls;
+}
 
 class UpdateRunFixture : public PageFixture {
 protected:
@@ -145,6 +161,19 @@ protected:
 
     // Runs the page's modal loop to its quit request.
     int RunToEnd() { return loop_.Run(); }
+
+    // Runs the loop to a quit request and returns its exit code; nullopt when
+    // none came within the limit of loop time (a run that never ends).
+    static std::optional<int> RunBounded(platform::VirtualTimeMessageLoop& loop, std::uint64_t limitMs) {
+        const std::uint64_t end = loop.ElapsedMs() + limitMs;
+        while (loop.ElapsedMs() < end) {
+            const std::uint64_t before = loop.ElapsedMs();
+            loop.RunFor(1000);
+            // A wait cut short is a quit request left pending for Run.
+            if (loop.ElapsedMs() - before < 1000) return loop.Run();
+        }
+        return std::nullopt;
+    }
 };
 
 }  // namespace overta::page::testing

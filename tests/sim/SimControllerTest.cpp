@@ -320,6 +320,38 @@ TEST(SimControllerBus, UnplugPlugAndDepartureListeners) {
     EXPECT_EQ(departures, 2);
 }
 
+// A controller pulled off the bus comes back as it would boot: in its
+// application when that is valid, in its loader after an erase, or not at
+// all until it is plugged in again.
+TEST(SimControllerBus, VanishComesBackAsItBootsOrNever) {
+    VirtualClock clock;
+    SimController c(ProfileByName("6800"), clock.Function());
+    int departures = 0;
+    c.AddDepartureListener([&] { ++departures; });
+    c.Vanish(std::uint64_t{2000});
+    EXPECT_EQ(departures, 1);
+    clock.now += 1999;
+    EXPECT_FALSE(c.Present());
+    clock.now += 1;
+    ASSERT_TRUE(c.Present());
+    EXPECT_EQ(c.Mode(), ControllerMode::Application);
+
+    EnterLoader(c, clock);
+    ASSERT_EQ(c.DevIAPEraseFlash(), 1);
+    c.Vanish(std::uint64_t{500});
+    clock.now += 500;
+    ASSERT_TRUE(c.Present());
+    EXPECT_EQ(c.Mode(), ControllerMode::Loader) << "an erased controller boots into its loader";
+
+    c.Vanish(std::nullopt);
+    clock.now += 10000000;
+    EXPECT_FALSE(c.Present());
+    EXPECT_EQ(departures, 4) << "three vanishes and the reset into the loader";
+    c.Plug();
+    EXPECT_TRUE(c.Present());
+    EXPECT_EQ(c.Mode(), ControllerMode::Loader);
+}
+
 TEST(SimControllerBus, EachCollectionIsAPathOfItsOwn) {
     VirtualClock clock;
     SimController c(ProfileByName("6810"), clock.Function(), "line1");

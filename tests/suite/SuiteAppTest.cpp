@@ -10,6 +10,7 @@
 #include "suite/SuiteApp.h"
 #include "suite/UniformityTableLayout.h"
 #include "tests/suite/SuiteTestSupport.h"
+#include "tests/support/CallTraceBridge.h"
 
 namespace overta::suite::test {
 namespace {
@@ -65,6 +66,24 @@ INSTANTIATE_TEST_SUITE_P(Families, CreateOnSimulatedController,
                                            ProfileCase{"3420", 6144, true}, ProfileCase{"8620", 1024, true},
                                            ProfileCase{"4500", 6144, true}),
                          [](const auto& info) { return std::string(info.param.profile); });
+
+// The preparation sets no error code of its own (it fails when the
+// controller will not take the tool's report handlers): the create still ends
+// with -1, never with the 0 of a stored table, and stores nothing.
+TEST(SuiteApp, APreparationFailureIsNotReportedAsSuccess) {
+    device::InProcessBridge bridge([] { return std::uint64_t{1000}; });
+    overta::testing::CallTraceBridge trace(bridge);
+    ServicesOnVirtualTime s(trace, kCreate);
+    auto& controller = bridge.AddController(sim::ProfileByName("6810"));
+    const std::vector<std::uint8_t> before(controller.Section(2).begin(), controller.Section(2).end());
+    trace.FailAt({"RegisterReportHandler", 1}, false);
+    COVerta8350SuiteApp app(s.services);
+    app.InitInstance();
+    EXPECT_EQ(app.ExitInstance(), -1);
+    EXPECT_TRUE(trace.Reached());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), controller.Section(2).begin()));
+    EXPECT_EQ(bridge.OpenHandleCount(), 0u);
+}
 
 TEST(SuiteApp, CreateWritesTheCsvLogUnlessDisabled) {
     AppRun run({"-cCreateUniformityTable", "-v15"});

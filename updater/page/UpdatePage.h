@@ -252,6 +252,14 @@ private:
     bool downloadDone_ = false;
     bool updateDone_ = false;
     bool retryPending_ = false;
+    // The next step of a run whose controller left the bus between two steps
+    // arrived while no controller was open. The device watch posts the step
+    // again when it finds a controller; the run waits for it as for a retry
+    // (timer 2, with its time-out). Without this a station that loses its unit
+    // after the download would sit idle for ever, with no result and no exit.
+    // A step without a run (a start that found no controller) sets nothing:
+    // that run begins with the operator's Go!.
+    bool stepPending_ = false;
     bool busy_ = false;
     int waitSeconds_ = 0;
     static constexpr int kWaitLimit = 60;

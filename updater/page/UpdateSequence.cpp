@@ -81,7 +81,18 @@ void CUpdatePage::WriteRecordWithStatus(std::uint8_t status) {
 // --- the dispatcher ---
 
 void CUpdatePage::OnUpdateStep() {
-    if (deviceHandle_ == nullptr) return;
+    if (deviceHandle_ == nullptr) {
+        // Without a run (a start that found no controller) nothing waits: the
+        // device watch shows the controller when it answers and enables Go!.
+        const bool inRun = imageLoaded_ || eraseDone_ || downloadDone_ || updateDone_;
+        if (inRun) {
+            stepPending_ = true;
+            waitSeconds_ = 0;
+            services_.loop.SetTimer(*this, kWaitAfterDownloadTimer, 1000);
+        }
+        return;
+    }
+    stepPending_ = false;
     if (workflow::IsRecordBuildingType(info_.typeCode.load())) RebuildUpdateRecord();
     if (settings_.AutoRun != 0 && settings_.ForceUpdate == 0 && !imageLoaded_ && !downloadDone_ && !eraseDone_) {
         bool ended = false;

@@ -29,6 +29,7 @@ void CUpdatePage::OnUpdateFailed() {
     versionBeforeErase_.clear();
     updateLog_ += workflow::kResultFailLine;
     resultFailed_ = true;
+    stepPending_ = false;  // the run is over; a controller found later starts nothing
     WriteResultFile(workflow::RunEnd::Failed);
     WriteSimpleResultFile();
     if (workflow::IsRecordWritingType(info_.typeCode.load())) WriteRecordWithStatus(workflow::kRecordStatusFailure);
@@ -66,7 +67,7 @@ void CUpdatePage::OnDeviceWatch() {
     if (deviceHandle_ == nullptr) {
         deviceRecord_.SetPath("");
         if (IdentifyController()) {
-            if (downloadDone_ || eraseDone_ || retryPending_) {
+            if (downloadDone_ || eraseDone_ || retryPending_ || stepPending_) {
                 services_.loop.KillTimer(*this, kWaitAfterDownloadTimer);
                 PostPageMessage(WM_UPDATE_STEP);
             } else {

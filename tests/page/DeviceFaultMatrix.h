@@ -1,0 +1,269 @@
+// The fault and unplug matrices of a whole update: a passing update of one
+// family is recorded call by call (CallTraceBridge), then run again with one
+// call of that trace disturbed, on virtual time. Each run ends in an exit
+// code and the simple result file's verdict; a second run with the
+// disturbance gone must bring the same controller to the target. A start
+// that finds no controller begins no run: it waits for the operator's Go!,
+// so such a row must leave the controller untouched.
+#pragma once
+
+#include "UpdateRunFixture.h"
+
+#include "tests/support/CallTraceBridge.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace overta::page::testing {
+
+// The uniformity tool as a child that passes: the matrices disturb the update
+// tool's own calls; the tool's calls have a matrix of their own.
+class PassingUniformityTool final : public platform::ProcessRunner {
+public:
+    platform::ProcessResult RunAndWait(const std::string&, std::string_view) override {
+        platform::ProcessResult result;
+        result.outcome = platform::ProcessResult::Outcome::Exited;
+        result.exitCode = 0;
+        return result;
+    }
+};
+
+enum class Verdict { None, Pass, Fail };
+
+inline const char* VerdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Pass: return "Pass";
+        case Verdict::Fail: return "Fail";
+        case Verdict::None: break;
+    }
+    return "no result file";
+}
+
+// How one run ended.
+struct RunEnding {
+    std::optional<int> exitCode;  // nullopt: the run never asked to quit
+    Verdict verdict = Verdict::None;
+    bool atTarget = false;        // the controller runs the image's identity
+    bool retried = false;
+    bool started = false;         // the run got as far as loading its image
+    bool differed = false;        // the final comparison found a difference
+    bool linkedAtStart = true;    // the start found and identified a controller
+    std::size_t callsAtStart = 0; // device-library calls up to the end of the start
+    std::string log;
+
+    // The outcome in words, for the matrix's counts.
+    std::string Outcome() const {
+        if (!linkedAtStart && !exitCode && !started) return "no run started (no controller at the start)";
+        if (!exitCode) return started ? "never ended" : "waiting for a controller it can identify";
+        if (*exitCode == 1 && verdict == Verdict::Pass && atTarget)
+            return retried ? "passed after a retry" : "passed";
+        if (*exitCode == 0 && differed) return "ended at the final comparison";
+        if (*exitCode == 0 && verdict == Verdict::Fail) return atTarget ? "failed, unit at target" : "failed";
+        return "inconsistent: " + Describe();
+    }
+
+    std::string Describe() const {
+        std::string text = exitCode ? "exit " + std::to_string(*exitCode) : std::string("no end");
+        text += std::string(", ") + VerdictName(verdict);
+        text += atTarget ? ", at target" : ", not at target";
+        if (retried) text += ", retried";
+        if (!linkedAtStart) text += ", no link at the start";
+        return text;
+    }
+};
+
+struct Family {
+    const char* profile;
+    const char* extension;
+};
+// One family of each download group and each maintenance group.
+inline const Family kFamilies[] = {{"6100", ".ovtp"}, {"6600", ".66p"}, {"6800", ".68p"}, {"3400", ".34p"},
+                                   {"6810", ".681p"}, {"8620", ".86p"},  {"4500", ".45p"}};
+
+class DeviceFaultMatrix : public UpdateRunFixture {
+protected:
+    // 15 virtual minutes: two attempts with both waits at their limit take
+    // about five.
+    static constexpr std::uint64_t kRunLimitMs = 900000;
+
+    struct Unit {
+        platform::VirtualTimeMessageLoop loop;
+        platform::ScriptedMessageBoxes boxes{loop};
+        platform::CaptureDebugOutput debug;
+        device::InProcessBridge bridge{[this] { return loop.ElapsedMs(); }};
+        overta::testing::CallTraceBridge trace{bridge};
+        sim::SimController* controller = nullptr;
+        image::BuiltImage image;
+        std::vector<std::string> arguments;
+    };
+
+    // A controller of the profile and an image of the family as the target.
+    std::unique_ptr<Unit> MakeUnit(const std::string& profileName, const std::string& extension) {
+        auto unit = std::make_unique<Unit>();
+        const sim::SimProfile profile = sim::ProfileByName(profileName);
+        unit->controller = &unit->bridge.AddController(profile);
+        const std::string name = "matrix" + extension;
+        unit->image = WriteImage(name, extension, profile);
+        auto target = unit->image.identity;
+        if (profile.applicationTypeCode == 4) target.model += "(" + profile.deviceString + ")";
+        unit->arguments = TargetSwitches(name, target);
+        return unit;
+    }
+
+    // One oVertaUpdate run on the unit, from the page's start to its quit
+    // request (or the limit).
+    RunEnding Run(Unit& unit) {
+        std::filesystem::remove(folder_ / "TS_Log.txt");
+        std::filesystem::remove(folder_ / "FW_UpdateResult.txt");
+        RunEnding ending;
+        {
+            CUpdatePage page(PageServices{unit.loop, unit.boxes, unit.debug, unit.trace, fileDialog_, uniformityTool_,
+                                          pausePrompt_, folder_.string() + "/", unit.arguments});
+            const bool started = page.OnInitDialog();
+            const std::string& title = page.View().Title();
+            ending.linkedAtStart = !title.ends_with(" - No Link");
+            ending.callsAtStart = unit.trace.Trace().size();
+            if (started) ending.exitCode = RunBounded(unit.loop, kRunLimitMs);
+            ending.log = page.UpdateLog();
+            unit.loop.Forget(page);
+        }
+        ending.retried = ending.log.find("[oVertaUpdate] Update Error, Wait Retry!") != std::string::npos;
+        ending.started = ending.log.find("[oVertaUpdate] Load Image.") != std::string::npos;
+        ending.differed = ending.log.find("is different with Target Firmware!") != std::string::npos;
+        const std::string simple = ReadFile("TS_Log.txt");
+        if (simple.find("Result: Pass") != std::string::npos) ending.verdict = Verdict::Pass;
+        if (simple.find("Result: Fail") != std::string::npos) ending.verdict = Verdict::Fail;
+        const auto running = unit.controller->RunningIdentity();
+        ending.atTarget = running && *running == unit.image.identity;
+        return ending;
+    }
+
+    // What holds for every row of both matrices, whatever was disturbed:
+    // a run that started ends; exit code 1 and the Pass verdict come
+    // together and only with the unit at the target; a run that ends in
+    // failure writes a Fail result, except the final comparison's difference,
+    // which ends the run with exit code 0 before any result file.
+    static void ExpectAnHonestEnding(const RunEnding& ending) {
+        if (!ending.exitCode) {
+            EXPECT_FALSE(ending.started) << "the run never ended\n" << ending.log;
+            return;
+        }
+        EXPECT_EQ(*ending.exitCode == 1, ending.verdict == Verdict::Pass) << ending.log;
+        if (*ending.exitCode == 1) {
+            EXPECT_TRUE(ending.atTarget) << ending.log;
+        } else if (ending.verdict == Verdict::None) {
+            EXPECT_TRUE(ending.differed) << "a failed run without a result file\n" << ending.log;
+        }
+    }
+
+    // A start that found no controller: no run began by itself (the operator
+    // starts it with Go!), nothing reached the controller, no Pass was
+    // written. Only a disturbance of the start's own calls can cause it.
+    static void ExpectNoRunStarted(const RunEnding& ending, const Unit& unit, bool disturbedTheStart) {
+        EXPECT_TRUE(disturbedTheStart) << "no controller at the start, but the start was not disturbed";
+        EXPECT_FALSE(ending.exitCode) << ending.log;
+        EXPECT_FALSE(ending.started) << ending.log;
+        EXPECT_NE(ending.verdict, Verdict::Pass);
+        EXPECT_FALSE(ending.atTarget);
+        EXPECT_EQ(ControllerChangingCalls(*unit.controller), 0u) << ending.log;
+    }
+
+    // The unit after the disturbance is gone: the same controller, a new run.
+    void ExpectTheNextRunRecovers(Unit& unit) {
+        unit.trace.Clear();
+        unit.controller->Plug();
+        const auto next = Run(unit);
+        EXPECT_EQ(next.exitCode, std::optional<int>(1)) << next.log;
+        EXPECT_EQ(next.verdict, Verdict::Pass);
+        EXPECT_TRUE(next.atTarget);
+    }
+
+    // The trace of a passing update of the family and how many of its calls
+    // the start made.
+    struct PassingRun {
+        std::vector<std::string> trace;
+        std::size_t callsAtStart = 0;
+    };
+    PassingRun PassingTrace(const Family& family) {
+        auto unit = MakeUnit(family.profile, family.extension);
+        const auto ending = Run(*unit);
+        EXPECT_EQ(ending.exitCode, std::optional<int>(1)) << ending.log;
+        EXPECT_TRUE(ending.atTarget);
+        return {unit->trace.Trace(), ending.callsAtStart};
+    }
+
+    // Whether the call (operation and occurrence) is one of the first `count`
+    // calls of the trace.
+    static bool AmongTheFirst(const std::vector<std::string>& trace, std::size_t count,
+                              const overta::testing::CallTraceBridge::Call& call) {
+        std::size_t seen = 0;
+        for (std::size_t i = 0; i < trace.size() && i < count; ++i)
+            if (trace[i] == call.operation && ++seen == call.occurrence) return true;
+        return false;
+    }
+
+    struct Tally {
+        std::map<std::string, std::size_t> outcomes;
+        std::size_t rows = 0;
+
+        void Add(const std::string& row, const RunEnding& ending, bool printRow = true) {
+            ++rows;
+            ++outcomes[ending.Outcome()];
+            if (printRow && std::getenv("OVERTA_MATRIX_ROWS")) std::cout << "[matrix]   " << row << ": " << ending.Describe() << "\n";
+        }
+        void Print(const std::string& title) const {
+            std::cout << "[matrix] " << title << ": " << rows << " rows\n";
+            for (const auto& [outcome, count] : outcomes) std::cout << "[matrix]   " << count << " " << outcome << "\n";
+        }
+    };
+
+    // Every chosen call of each family's passing trace, in two variants, each
+    // row on a unit of its own: `disturb(unit, call, firstVariant)` sets the
+    // row up, every row's ending must be honest and pass `check(ending,
+    // firstVariant)` (or, when the start found no controller, have started no
+    // run), and a second run must recover the unit. Prints the matrix's size
+    // and outcome counts.
+    template <typename Disturb, typename Check>
+    void RunMatrix(const std::string& matrix, const std::string (&variants)[2], Disturb disturb, Check check) {
+        Tally all;
+        for (const auto& family : kFamilies) {
+            SCOPED_TRACE(family.profile);
+            const auto passing = PassingTrace(family);
+            const auto& trace = passing.trace;
+            Tally tally;
+            for (const auto& call : overta::testing::ChosenCalls(trace)) {
+                for (const bool first : {true, false}) {
+                    const std::string row =
+                        call.operation + " #" + std::to_string(call.occurrence) + ", " + variants[first ? 0 : 1];
+                    SCOPED_TRACE(row);
+                    auto unit = MakeUnit(family.profile, family.extension);
+                    disturb(*unit, call, first);
+                    const auto ending = Run(*unit);
+                    tally.Add(row, ending);
+                    all.Add(row, ending, false);
+                    EXPECT_TRUE(unit->trace.Reached());
+                    if (!ending.linkedAtStart) {
+                        ExpectNoRunStarted(ending, *unit, AmongTheFirst(trace, passing.callsAtStart, call));
+                    } else {
+                        ExpectAnHonestEnding(ending);
+                        check(ending, first);
+                    }
+                    ExpectTheNextRunRecovers(*unit);
+                }
+            }
+            tally.Print(std::string(family.profile) + " " + matrix + " (" + std::to_string(trace.size()) + " calls)");
+        }
+        all.Print(matrix + ", all families");
+    }
+
+    PassingUniformityTool uniformityTool_;
+};
+
+}  // namespace overta::page::testing

@@ -2,6 +2,7 @@
 
 #include "apps/frontend/FrontEndChoice.h"
 #include "console/ConsoleFrontEnd.h"
+#include "gui/GuiFrontEnd.h"
 
 namespace overta::frontend {
 
@@ -9,22 +10,14 @@ std::unique_ptr<UpdateFrontEnd> MakeUpdateFrontEnd(int& argc, char** argv, platf
                                                    std::string* error) {
     const auto kind = ChooseFrontEnd(error);
     if (!kind) return nullptr;
-    (void)argc, (void)argv;
-    if (*kind == FrontEndKind::Gui) {
-        if (error) *error = "the window front end is not part of this build";
-        return nullptr;
-    }
+    if (*kind == FrontEndKind::Gui) return gui::MakeGuiUpdateFrontEnd(argc, argv, debug);
     return console::MakeConsoleUpdateFrontEnd(debug);
 }
 
 std::unique_ptr<suite::SuiteFrontEnd> MakeSuiteFrontEnd(int& argc, char** argv, std::string* error) {
-    (void)argc, (void)argv;
     const auto kind = ChooseFrontEnd(error);
     if (!kind) return nullptr;
-    if (*kind == FrontEndKind::Gui) {
-        if (error) *error = "the window front end is not part of this build";
-        return nullptr;
-    }
+    if (*kind == FrontEndKind::Gui) return gui::MakeGuiSuiteFrontEnd(argc, argv);
     return console::MakeConsoleSuiteFrontEnd();
 }
 

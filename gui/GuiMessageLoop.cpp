@@ -1,5 +1,7 @@
 #include "gui/GuiMessageLoop.h"
 
+#include "gui/CoarseClock.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -18,6 +20,13 @@ std::uint64_t MonotonicMs() {
     return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 }  // namespace
+
+void RepaintFlusher::Flush() {
+    const auto now = CoarseNow();
+    if (now - last_ < kRepaintPeriod) return;
+    last_ = now;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+}
 
 GuiMessageLoop::GuiMessageLoop() = default;
 GuiMessageLoop::~GuiMessageLoop() = default;
@@ -63,7 +72,7 @@ void GuiMessageLoop::Invalidate(platform::Window& window) {
 
 void GuiMessageLoop::ProcessPendingPaint() {
     QueuedMessageLoop::ProcessPendingPaint();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    repaints_.Flush();
 }
 
 void GuiMessageLoop::Sleep(std::uint32_t periodMs) {

@@ -8,9 +8,10 @@
 // on the loop's thread, so a window's handlers never run inside a page
 // handler: the same one-at-a-time rule as posted messages.
 //
-// ProcessPendingPaint paints the invalidated windows, then lets Qt flush the
-// repaints its widgets asked for — and nothing else — so a long synchronous
-// step (a download) shows its progress without taking input meanwhile.
+// ProcessPendingPaint paints the invalidated windows, then lets Qt make the
+// repaints its widgets asked for (RepaintFlusher) — and nothing else — so a
+// long synchronous step (a download) shows its progress without taking
+// input meanwhile.
 //
 // Sleep blocks the thread and delivers nothing, as the desktop's Sleep does.
 #pragma once
@@ -18,6 +19,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 #include "platform/QueuedMessageLoop.h"
@@ -26,6 +28,19 @@
 class QEventLoop;
 
 namespace overta::gui {
+
+// Makes the repaints Qt's widgets asked for, and nothing else, at most once
+// per kRepaintPeriod: a download asks between every two records, and asking
+// Qt each time costs more than the record (the window follows the page at
+// most once per frame anyway).
+class RepaintFlusher {
+public:
+    static constexpr std::chrono::milliseconds kRepaintPeriod{10};
+    void Flush();
+
+private:
+    std::chrono::milliseconds last_{};
+};
 
 class GuiMessageLoop final : public platform::QueuedMessageLoop {
 public:
@@ -57,6 +72,7 @@ private:
     platform::SystemClock clock_;
     QObject waker_;
     std::vector<QEventLoop*> idling_;
+    RepaintFlusher repaints_;
     std::atomic<bool> quitPending_{false};
 };
 

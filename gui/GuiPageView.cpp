@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "gui/CoarseClock.h"
 #include "gui/DialogUnits.h"
 #include "gui/GuiBanner.h"
 #include "gui/GuiIcon.h"
@@ -21,12 +22,15 @@ namespace overta::gui {
 
 using namespace page;
 
-GuiPageView::GuiPageView(CUpdatePage& page, platform::MessageLoop& loop) : page_(page), loop_(loop) {
+GuiPageView::GuiPageView(CUpdatePage& page, platform::MessageLoop& loop, std::chrono::milliseconds framePeriod)
+    : page_(page), loop_(loop), framePeriod_(framePeriod) {
+    trailing_.setSingleShot(true);
+    connect(&trailing_, &QTimer::timeout, this, [this] { FollowNow(); });
     setWindowIcon(ToolIcon());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     Build();
     qApp->installEventFilter(this);
-    OnViewChanged(page_.View());
+    Follow(page_.View());
 }
 
 GuiPageView::~GuiPageView() {
@@ -106,6 +110,38 @@ QWidget* GuiPageView::Control(int id) const {
 }
 
 void GuiPageView::OnViewChanged(const PageView& view) {
+    FollowWaitCursor(view);
+    const auto now = CoarseNow();
+    if (framePeriod_.count() == 0 || now - lastFollow_ >= framePeriod_) {
+        Follow(view);
+        return;
+    }
+    if (!behind_) {
+        behind_ = true;
+        trailing_.start(static_cast<int>(framePeriod_.count()));
+    }
+}
+
+void GuiPageView::FollowNow() {
+    if (behind_) Follow(page_.View());
+}
+
+void GuiPageView::FollowWaitCursor(const PageView& view) {
+    const bool waiting = view.WaitCursorDepth() > 0;
+    if (waiting == waitCursorShown_) return;
+    waitCursorShown_ = waiting;
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void GuiPageView::Follow(const PageView& view) {
+    behind_ = false;
+    trailing_.stop();
+    lastFollow_ = CoarseNow();
+    FollowWaitCursor(view);
     for (const ControlId id : kTextControls) {
         const std::string& text = view.Text(id);
         auto& shown = shownTexts_[id];
@@ -145,15 +181,6 @@ void GuiPageView::OnViewChanged(const PageView& view) {
         ++updates_;
     }
     banner_->Show(view.GetBanner());
-    const bool waiting = view.WaitCursorDepth() > 0;
-    if (waiting != waitCursorShown_) {
-        waitCursorShown_ = waiting;
-        if (waiting) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        } else {
-            QApplication::restoreOverrideCursor();
-        }
-    }
 }
 
 bool GuiPageView::eventFilter(QObject* watched, QEvent* event) {

@@ -2,8 +2,14 @@
 // "Update", laid out from dialog template 129 (DialogUnits.h), following the
 // page's view. What it shows comes only from the view: texts, bars, which
 // buttons are enabled, the title, always-on-top, the banner and the wait
-// cursor. On a change it updates only the controls whose value changed, so a
-// download repaints its bar and percentage, not the page.
+// cursor. It follows at most once per frame (kFramePeriod): a download
+// changes the view for every record, thousands of times a second, and a
+// window that repainted each of them would cost more than the record
+// itself. A change within a frame of the last one is shown when the frame
+// is over (with the next change, or by a timer when the loop is idle).
+// Following, it updates only the controls whose value changed, so a download
+// repaints its bar and percentage, not the page. The wait cursor follows at
+// once.
 //
 // Keys go to the page's own key handler first (Ctrl+Alt+L, Ctrl+Alt+U).
 // Closing the sheet (its close box, OK or Cancel) asks the loop to quit with
@@ -14,6 +20,9 @@
 
 #include <QDialog>
 
+#include <QTimer>
+
+#include <chrono>
 #include <map>
 #include <string>
 #include <utility>
@@ -38,10 +47,17 @@ class GuiBanner;
 
 class GuiPageView final : public QDialog, public page::PageViewObserver {
 public:
-    GuiPageView(page::CUpdatePage& page, platform::MessageLoop& loop);
+    static constexpr std::chrono::milliseconds kFramePeriod{40};
+
+    // framePeriod 0: follow every change at once (the tests that check the
+    // window after each change).
+    GuiPageView(page::CUpdatePage& page, platform::MessageLoop& loop,
+                std::chrono::milliseconds framePeriod = kFramePeriod);
     ~GuiPageView() override;
 
     void OnViewChanged(const page::PageView& view) override;
+    // Shows what the view holds now, if anything is still to be shown.
+    void FollowNow();
 
     // For the tests and the screenshot: the control with the id.
     QWidget* Control(int id) const;
@@ -58,6 +74,8 @@ protected:
 
 private:
     void Build();
+    void Follow(const page::PageView& view);
+    void FollowWaitCursor(const page::PageView& view);
     void RequestClose();
 
     page::CUpdatePage& page_;
@@ -75,6 +93,10 @@ private:
     // The key press on its way up from the control that got it, and its key.
     std::pair<const QEvent*, int> keyInPropagation_{};
     int updates_ = 0;
+    std::chrono::milliseconds framePeriod_;
+    std::chrono::milliseconds lastFollow_{};
+    bool behind_ = false;  // the view changed since the window last followed
+    QTimer trailing_;
 };
 
 }  // namespace overta::gui

@@ -9,7 +9,8 @@
 // The same run with a front end's view really observing the page: the
 // terminal's (writing its lines to /dev/null, as on a line log) and the
 // window's (offscreen, its repaints flushed after every change as the window
-// loop's ProcessPendingPaint does between records). With the window the
+// loop's ProcessPendingPaint does between records, at most every 10 ms).
+// With the window the
 // page is meant to stay under 2x the bare loop and under 5 us of our own
 // work per record; the window's counters say how many controls it set and
 // how many paints it made per record, to show that it repaints what
@@ -27,6 +28,7 @@
 
 #include "console/ConsolePageView.h"
 #include "gui/GuiFonts.h"
+#include "gui/GuiMessageLoop.h"
 #include "gui/GuiPageView.h"
 #include "sim/SimProfile.h"
 #include "tests/support/PageServiceDoubles.h"
@@ -85,6 +87,7 @@ struct PageOnLoader : overta::testing::PageServiceDoubles {
     }
 
     void WriteThroughPage() { page->WriteRecords(kRecords, records); }
+    platform::MessageLoop& Loop() { return loop_; }
 
     // The same bridge call per record as the page makes, nothing else.
     bool WriteBare() {
@@ -139,12 +142,13 @@ public:
 };
 
 // After the window has followed a change: the repaints it asked for are
-// made now, as the window loop's ProcessPendingPaint makes them.
+// made, as the window loop's ProcessPendingPaint makes them between records.
 class FlushPaints final : public page::PageViewObserver {
 public:
-    void OnViewChanged(const page::PageView&) override {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    }
+    void OnViewChanged(const page::PageView&) override { flusher_.Flush(); }
+
+private:
+    gui::RepaintFlusher flusher_;
 };
 
 enum View { kNoView, kConsoleView, kWindowView };
@@ -164,7 +168,7 @@ void BM_PageAgainstBareLoop(benchmark::State& state) {
     auto& pageView = bench.page->View();
     if (view == kConsoleView) pageView.AddObserver(&consoleView);
     if (view == kWindowView) {
-        window = std::make_unique<gui::GuiPageView>(*bench.page, bench.loop_);
+        window = std::make_unique<gui::GuiPageView>(*bench.page, bench.Loop());
         pageView.AddObserver(window.get());
         pageView.AddObserver(&flush);
         window->show();

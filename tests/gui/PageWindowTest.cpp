@@ -74,7 +74,8 @@ private:
 class PageWindowTest : public UpdateRunFixture {
 protected:
     std::unique_ptr<GuiPageView> Attach(CUpdatePage& page, platform::MessageLoop& loop) {
-        auto window = std::make_unique<GuiPageView>(page, loop);
+        // Following every change at once, so each change can be checked.
+        auto window = std::make_unique<GuiPageView>(page, loop, std::chrono::milliseconds(0));
         page.View().AddObserver(window.get());
         window->show();
         return window;
@@ -148,6 +149,30 @@ TEST_F(PageWindowTest, DuringAnUpdateTheBarsFollowThePageAndHiddenControlsStayHi
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // What changed, not everything: about one control per view change.
     EXPECT_LT(window->ControlUpdates() - updatesBefore, 3 * checker.changes);
+}
+
+TEST_F(PageWindowTest, AtItsFramePeriodTheWindowFollowsLessOftenAndCatchesUpWhenTheLoopIsIdle) {
+    auto run = Prepare("6810", ".681p", RunOptions::Image([](image::ImageSpec& spec) {
+                           spec.payload = image::PatternBytes(32 * 2000 + 7, 11);
+                       }));
+    GuiPageView window(*run->page, run->loop);
+    run->page->View().AddObserver(&window);
+    WindowChecker checker(window);
+    run->page->View().AddObserver(&checker);
+    const int before = window.ControlUpdates();
+    EXPECT_EQ(run->loop.Run(), 1);
+    run->page->View().RemoveObserver(&checker);
+    // Thousands of changes on virtual time in a few real milliseconds: the
+    // window followed a few of them, not each.
+    EXPECT_GT(checker.changes, 2000);
+    EXPECT_LT(window.ControlUpdates() - before, checker.changes / 4);
+    // The last changes are shown once the frame is over and Qt's loop runs.
+    QTest::qWait(3 * static_cast<int>(GuiPageView::kFramePeriod.count()));
+    for (const ControlId id : kTextControls)
+        EXPECT_EQ(Shown(window, id).toStdString(), run->page->View().Text(id)) << id;
+    const auto* download = static_cast<QProgressBar*>(window.Control(kIdcDownloadBar));
+    EXPECT_EQ(download->value(), run->page->View().Progress(kIdcDownloadBar).position);
+    run->page->View().RemoveObserver(&window);
 }
 
 TEST_F(PageWindowTest, TheBannerShowsTheVerifyOutcomeInItsColour) {

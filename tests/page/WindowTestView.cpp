@@ -46,6 +46,7 @@ public:
     }
     ~WindowTestView() override {
         page_.View().RemoveObserver(window_.get());
+        window_->FollowNow();  // the last frame's changes
         const PageView& view = page_.View();
         for (const ControlId id : kTextControls) {
             const auto* label = qobject_cast<QLabel*>(window_->Control(id));

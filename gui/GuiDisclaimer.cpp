@@ -81,14 +81,16 @@ DisclaimerWindow::DisclaimerWindow(DisclaimerSession& session, std::string_view 
     setWindowTitle("Declaration and Disclaimer");
     setWindowIcon(ToolIcon());
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The window's outer size is the given one; the client area is what the
-    // frame leaves, as on the desktop. Without a frame (no window manager)
-    // the client area is the whole window.
+    // The window's corner goes where the desktop puts it; Qt sizes the
+    // client area, which is 600 x 550 here, and a window manager's frame
+    // comes around it (on the desktop the frame is
+    // inside the 600 x 550). The layout follows the client size either way,
+    // as it is computed at every paint.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->size() : QSize(kDisclaimerWindowWidth, kDisclaimerWindowHeight);
     const WindowPlacement place = DisclaimerWindowPlacement(screenSize.width(), screenSize.height());
-    setGeometry(place.left, place.top, place.width, place.height);
-    setFixedSize(place.width, place.height);  // no sizing border
+    move(place.left, place.top);              // the frame's top left corner, as on the desktop
+    setFixedSize(place.width, place.height);  // the client area; no sizing border
 }
 
 void DisclaimerWindow::Paint() {

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -205,6 +206,8 @@ TEST_F(DisclaimerWindowTest, ClicksOnTheDrawnButtonsGoThroughTheSession) {
         EXPECT_EQ(window.windowTitle(), "Declaration and Disclaimer");
         EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         EXPECT_EQ(window.size(), QSize(600, 550));
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        EXPECT_EQ(window.pos(), QPoint(screen.width() / 2 - 300, screen.height() / 2 - 275));  // centred
         const auto& layout = session.Layout();
         const QPoint accept((layout.accept.left + layout.accept.right) / 2, (layout.accept.top + layout.accept.bottom) / 2);
         const QPoint deny((layout.deny.left + layout.deny.right) / 2, (layout.deny.top + layout.deny.bottom) / 2);

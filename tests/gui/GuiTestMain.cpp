@@ -1,6 +1,7 @@
 // The window tests' main: one Qt application for all cases, on the offscreen
-// platform (set here, by the test, not by the machine) unless the Xvfb test
-// runs this program on a real X server and says so with OVERTA_TEST_X11.
+// platform with one 1280 x 1024 screen at 96 dpi (offscreen-screen.json; set
+// here, by the test, not by the machine) unless the Xvfb test runs this
+// program on a real X server and says so with OVERTA_TEST_X11.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +11,8 @@
 #include "gui/GuiFonts.h"
 
 int main(int argc, char** argv) {
-    if (std::getenv("OVERTA_TEST_X11") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (std::getenv("OVERTA_TEST_X11") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" OVERTA_OFFSCREEN_SCREEN, 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     overta::gui::InstallFontSubstitutes();

@@ -120,6 +120,9 @@ TEST(DontTouchPopupTest, CoversThePrimaryScreenInItsColourWithTheTextCentred) {
     DontTouchPopup* popup = warning.Popup();
     ASSERT_NE(popup, nullptr);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    if (QGuiApplication::platformName() == "offscreen") {
+        EXPECT_EQ(screen, QRect(0, 0, 1280, 1024));  // the tests' screen
+    }
     EXPECT_EQ(popup->geometry(), screen);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_TRUE(popup->windowFlags().testFlag(Qt::FramelessWindowHint));

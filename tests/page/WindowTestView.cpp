@@ -24,13 +24,12 @@ QApplication& Application() {
     static int argc = 1;
     static char name[] = "page_tests_window";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        auto* made = new QApplication(argc, argv);
-        gui::InstallFontSubstitutes();
-        return made;
-    }();
-    return *app;
+    // Made on first use, on the offscreen platform, and kept to the end.
+    static const bool platformSet = setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0;
+    static QApplication app(argc, argv);
+    static const bool fontsSet = (gui::InstallFontSubstitutes(), true);
+    (void)platformSet, (void)fontsSet;
+    return app;
 }
 
 class WindowTestView final : public TestView {

@@ -2,6 +2,11 @@
 
 #include <QApplication>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <string_view>
+
 #include "console/ConsolePausePrompt.h"
 #include "gui/GuiDisclaimer.h"
 #include "gui/GuiDontTouchWarning.h"
@@ -26,6 +31,23 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     // The tools end when their work is done, not when a window closes.
     QApplication::setQuitOnLastWindowClosed(false);
     return app;
+}
+
+// Whether the X server Qt is about to use answers. Only the X11 platform is
+// checked (the one Qt takes when DISPLAY is set and nothing else is asked
+// for); Wayland and the others decide for themselves.
+bool DisplayAnswers(std::string* error) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string_view asked = platform ? platform : "";
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const bool x11 = asked.substr(0, 3) == "xcb" || (asked.empty() && !(wayland && *wayland));
+    if (!x11 || display == nullptr || *display == '\0') return true;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool answers = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (!answers && error) *error = std::string("cannot open the display ") + display;
+    return answers;
 }
 
 std::string DisclaimerRecordPath() {
@@ -85,11 +107,14 @@ private:
 
 }  // namespace
 
-std::unique_ptr<UpdateFrontEnd> MakeGuiUpdateFrontEnd(int& argc, char** argv, platform::DebugOutput& debug) {
+std::unique_ptr<UpdateFrontEnd> MakeGuiUpdateFrontEnd(int& argc, char** argv, platform::DebugOutput& debug,
+                                                      std::string* error) {
+    if (!DisplayAnswers(error)) return nullptr;
     return std::make_unique<GuiUpdateFrontEnd>(argc, argv, debug);
 }
 
-std::unique_ptr<suite::SuiteFrontEnd> MakeGuiSuiteFrontEnd(int& argc, char** argv) {
+std::unique_ptr<suite::SuiteFrontEnd> MakeGuiSuiteFrontEnd(int& argc, char** argv, std::string* error) {
+    if (!DisplayAnswers(error)) return nullptr;
     return std::make_unique<GuiSuiteFrontEnd>(argc, argv);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/DebugOutput.h"
 #include "suite/SuiteFrontEnd.h"
@@ -12,8 +13,12 @@
 
 namespace overta::gui {
 
-// argc and argv must outlive the front end (Qt keeps them).
-std::unique_ptr<UpdateFrontEnd> MakeGuiUpdateFrontEnd(int& argc, char** argv, platform::DebugOutput& debug);
-std::unique_ptr<suite::SuiteFrontEnd> MakeGuiSuiteFrontEnd(int& argc, char** argv);
+// argc and argv must outlive the front end (Qt keeps them). nullptr with
+// `error` set when the display cannot be reached: Qt would end the program
+// on its own, with lines of its own, so the tools check first and say so in
+// one line.
+std::unique_ptr<UpdateFrontEnd> MakeGuiUpdateFrontEnd(int& argc, char** argv, platform::DebugOutput& debug,
+                                                      std::string* error);
+std::unique_ptr<suite::SuiteFrontEnd> MakeGuiSuiteFrontEnd(int& argc, char** argv, std::string* error);
 
 }  // namespace overta::gui

@@ -12,7 +12,7 @@ packages=(
   # and offscreen platforms, Liberation Sans as the metric-compatible stand-in
   # for Arial (gui/GuiFonts.h maps the family in code), and Xvfb, the X server
   # the window test starts for itself.
-  qt6-base-dev libqt6test6 qt6-qpa-plugins qt6-wayland fontconfig fonts-liberation2 xvfb
+  qt6-base-dev libqt6test6 qt6-qpa-plugins qt6-wayland libxcb1-dev fontconfig fonts-liberation2 xvfb
 )
 
 missing=()

@@ -10,14 +10,14 @@ std::unique_ptr<UpdateFrontEnd> MakeUpdateFrontEnd(int& argc, char** argv, platf
                                                    std::string* error) {
     const auto kind = ChooseFrontEnd(error);
     if (!kind) return nullptr;
-    if (*kind == FrontEndKind::Gui) return gui::MakeGuiUpdateFrontEnd(argc, argv, debug);
+    if (*kind == FrontEndKind::Gui) return gui::MakeGuiUpdateFrontEnd(argc, argv, debug, error);
     return console::MakeConsoleUpdateFrontEnd(debug);
 }
 
 std::unique_ptr<suite::SuiteFrontEnd> MakeSuiteFrontEnd(int& argc, char** argv, std::string* error) {
     const auto kind = ChooseFrontEnd(error);
     if (!kind) return nullptr;
-    if (*kind == FrontEndKind::Gui) return gui::MakeGuiSuiteFrontEnd(argc, argv);
+    if (*kind == FrontEndKind::Gui) return gui::MakeGuiSuiteFrontEnd(argc, argv, error);
     return console::MakeConsoleSuiteFrontEnd();
 }
 

@@ -63,17 +63,28 @@ TEST_F(XvfbTest, TheUpdateWindowIsShownAndPhotographedOnARealXServer) {
 }
 
 TEST_F(XvfbTest, AskingForTheWindowsWithoutADisplayEndsWithOneLine) {
-    for (const char* program : {OVERTA_UPDATE_TOOL, OVERTA_SUITE_TOOL}) {
-        SCOPED_TRACE(program);
-        const int code = ChildProcess::Run(program, {"-cDumpUniformityTable"},
-                                           {{"OVERTA_UI", "gui"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
-                                            {"OVERTA_HOME", folder.string()}, {"OVERTA_DEVICE", "sim:" + (folder / "none.sock").string()}},
-                                           folder, "nodisplay");
-        EXPECT_EQ(code, 2);
-        std::ifstream err(folder / "nodisplay.err");
-        const std::string text((std::istreambuf_iterator<char>(err)), {});
-        EXPECT_NE(text.find("OVERTA_UI=gui but no display"), std::string::npos) << text;
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    const struct {
+        const char* display;
+        const char* line;
+    } cases[] = {
+        {"", "OVERTA_UI=gui but no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        // A display nobody answers on (a port nothing listens on).
+        {"127.0.0.1:5999", "cannot open the display 127.0.0.1:5999\n"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [program, name] : {std::pair{OVERTA_UPDATE_TOOL, "oVertaUpdate"},
+                                            std::pair{OVERTA_SUITE_TOOL, "oVerta8350Suite"}}) {
+            SCOPED_TRACE(std::string(name) + " DISPLAY=" + c.display);
+            const int code = ChildProcess::Run(
+                program, {"-cDumpUniformityTable"},
+                {{"OVERTA_UI", "gui"}, {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""},
+                 {"OVERTA_HOME", folder.string()}, {"OVERTA_DEVICE", "sim:" + (folder / "none.sock").string()}},
+                folder, "nodisplay");
+            EXPECT_EQ(code, 2);
+            std::ifstream err(folder / "nodisplay.err");
+            const std::string text((std::istreambuf_iterator<char>(err)), {});
+            EXPECT_EQ(text, std::string(name) + ": " + c.line);
+        }
     }
 }
 

@@ -34,20 +34,6 @@ public:
 // The (display name, pattern) pairs of a filter text.
 std::vector<std::pair<std::string, std::string>> FilterPairs(std::string_view filter);
 
-// On a terminal: shows the filter and asks for a path; an empty answer or
-// the end of input cancels. Without a terminal nobody can pick: cancelled.
-// Unlike the desktop dialog it holds the loop while it waits for the line.
-class ConsoleFileDialog final : public FileDialog {
-public:
-    ConsoleFileDialog(std::FILE* in, std::FILE* out, bool interactive);
-    std::optional<std::string> OpenFile(const FileDialogRequest& request) override;
-
-private:
-    std::FILE* in_;
-    std::FILE* out_;
-    bool interactive_;
-};
-
 // For tests: answers from a script (a path, or nullopt for cancel) and keeps
 // every request. With the script used up it cancels.
 class ScriptedFileDialog final : public FileDialog {

@@ -8,6 +8,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
   clang libclang-rt-14-dev
+  # The window front end: Qt 6 Widgets (and QtTest for its tests), Qt's X11, Wayland
+  # and offscreen platforms, Liberation Sans as the metric-compatible stand-in
+  # for Arial (gui/GuiFonts.h maps the family in code), and Xvfb, the X server
+  # the window test starts for itself.
+  qt6-base-dev libqt6test6 qt6-qpa-plugins qt6-wayland libxcb1-dev fontconfig fonts-liberation2 xvfb
 )
 
 missing=()

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 namespace overta::suite {
@@ -30,18 +29,6 @@ public:
     virtual ~DontTouchWarning() = default;
     virtual void Show(std::string_view text) = 0;
     virtual void Hide() = 0;
-};
-
-// The terminal's version: the text on a line of its own when shown;
-// nothing to take away when hidden.
-class ConsoleDontTouchWarning final : public DontTouchWarning {
-public:
-    explicit ConsoleDontTouchWarning(std::FILE* out) : out_(out) {}
-    void Show(std::string_view text) override;
-    void Hide() override {}
-
-private:
-    std::FILE* out_;
 };
 
 }  // namespace overta::suite

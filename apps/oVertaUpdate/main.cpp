@@ -1,26 +1,17 @@
 // oVertaUpdate: the firmware update tool.
 //
-// Front end: the terminal. (A windowed front end is chosen when a display is
-// available once it exists; OVERTA_UI=console always selects the terminal.)
+// Front end: the windows when a display is there, else the terminal;
+// OVERTA_UI=console or gui forces one (apps/frontend/FrontEndChoice.h).
 // Device: the backend OVERTA_DEVICE names, by default the local ovsim.
 // Ctrl+C or SIGTERM ends the run the way closing the window does: the page is
 // destroyed, its controller closed, and the program ends with exit code 0.
-#include "console/ConsoleDisclaimer.h"
-#include "console/ConsolePageView.h"
+#include "apps/frontend/FrontEndFactory.h"
 #include "device/DeviceFactory.h"
 #include "platform/DebugOutputFactory.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBoxesFactory.h"
-#include "platform/PausePrompt.h"
 #include "platform/ProcessRunner.h"
-#include "platform/SystemVersion.h"
 #include "platform/ProgramFolder.h"
-#include "platform/RealTimeMessageLoop.h"
+#include "platform/SystemVersion.h"
 #include "updater/app/PadFlasherApp.h"
-#include "updater/workflow/DisclaimerRecord.h"
-#include "updater/workflow/DisclaimerText.h"
-
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -63,7 +54,16 @@ private:
 int main(int argc, char** argv) {
     using namespace overta;
     auto debug = platform::MakeDebugOutput("oVertaUpdate");
-    platform::RealTimeMessageLoop loop;
+    // The arguments as the command line gave them, before the window system
+    // takes its own options out of argv.
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::string error;
+    auto frontEnd = frontend::MakeUpdateFrontEnd(argc, argv, *debug, &error);
+    if (!frontEnd) {
+        std::fprintf(stderr, "oVertaUpdate: %s\n", error.c_str());
+        return 2;
+    }
+    auto& loop = frontEnd->Loop();
     StopSignals stopSignals(loop);
 
     std::string deviceError;
@@ -75,27 +75,14 @@ int main(int argc, char** argv) {
     // A device library that cannot be used leaves a bridge that finds no
     // controller; the reason is said here, once.
     if (!deviceError.empty()) std::fprintf(stderr, "oVertaUpdate: %s\n", deviceError.c_str());
-    auto boxes = platform::MakeConsoleMessageBoxes(loop);
-    const bool terminal = ::isatty(STDOUT_FILENO) != 0;
-    // The acceptance record lives in the user's configuration folder; without
-    // one there is no record and the disclaimer asks at every start.
-    const std::string configFolder = platform::ConfigFolder();
-    console::ConsoleDisclaimer disclaimer(stdin, stdout, ::isatty(STDIN_FILENO) != 0, workflow::kDisclaimerText,
-                                          configFolder.empty() ? std::string()
-                                                               : workflow::AcceptanceRecordPath(configFolder),
-                                          *debug);
-    console::ConsolePageView view(stdout, terminal);
-    platform::ConsoleFileDialog fileDialog(stdin, stdout, ::isatty(STDIN_FILENO) != 0);
     platform::SpawnProcessRunner processRunner;
-    platform::TerminalPausePrompt pausePrompt;
 
     AppServices services{
-        page::PageServices{loop, *boxes, *debug, *bridge, fileDialog, processRunner, pausePrompt,
-                           platform::ProgramFolder(), std::vector<std::string>(argv + 1, argv + argc),
-                           platform::QuerySystemVersion()},
-        disclaimer,
-        [&](page::CUpdatePage& page) { page.View().AddObserver(&view); },
-        [&](page::CUpdatePage& page) { page.View().RemoveObserver(&view); },
+        page::PageServices{loop, frontEnd->Boxes(), *debug, *bridge, frontEnd->Files(), processRunner,
+                           frontEnd->Pause(), platform::ProgramFolder(), arguments, platform::QuerySystemVersion()},
+        frontEnd->Disclaimer(),
+        [&](page::CUpdatePage& page) { frontEnd->Attach(page); },
+        [&](page::CUpdatePage& page) { frontEnd->Detach(page); },
     };
     CPadFlasherApp app(std::move(services));
     app.InitInstance();

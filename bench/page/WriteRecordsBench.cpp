@@ -5,7 +5,20 @@
 // (the checksum, the progress bar, the percentage text, the data exchange,
 // the repaint): it is meant to stay under 1.5x the bare loop and under 5 us
 // per record, against about 1 ms per record on a full-speed USB bus.
+//
+// The same run with a front end's view really observing the page: the
+// terminal's (writing its lines to /dev/null, as on a line log) and the
+// window's (offscreen, its repaints flushed after every change as the window
+// loop's ProcessPendingPaint does between records, at most every 10 ms).
+// With the window the
+// page is meant to stay under 2x the bare loop and under 5 us of our own
+// work per record; the window's counters say how many controls it set and
+// how many paints it made per record, to show that it repaints what
+// changed, not the page.
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEvent>
 
 #include <chrono>
 #include <filesystem>
@@ -13,6 +26,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "console/ConsolePageView.h"
+#include "gui/GuiFonts.h"
+#include "gui/GuiMessageLoop.h"
+#include "gui/GuiPageView.h"
 #include "sim/SimProfile.h"
 #include "tests/support/PageServiceDoubles.h"
 #include "updater/image/FirmwareImage.h"
@@ -70,6 +87,7 @@ struct PageOnLoader : overta::testing::PageServiceDoubles {
     }
 
     void WriteThroughPage() { page->WriteRecords(kRecords, records); }
+    platform::MessageLoop& Loop() { return loop_; }
 
     // The same bridge call per record as the page makes, nothing else.
     bool WriteBare() {
@@ -113,12 +131,51 @@ void BM_PageWriteRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_PageWriteRecords)->Unit(benchmark::kMillisecond);
 
+// Counts the paints the window's widgets get.
+class PaintCounter final : public QObject {
+public:
+    long paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// After the window has followed a change: the repaints it asked for are
+// made, as the window loop's ProcessPendingPaint makes them between records.
+class FlushPaints final : public page::PageViewObserver {
+public:
+    void OnViewChanged(const page::PageView&) override { flusher_.Flush(); }
+
+private:
+    gui::RepaintFlusher flusher_;
+};
+
+enum View { kNoView, kConsoleView, kWindowView };
+
 // Both in turn in each iteration, so that a busy machine slows both alike:
 // the counters are the page's time over the bare loop's and the page's own
 // work per record in microseconds.
 void BM_PageAgainstBareLoop(benchmark::State& state) {
     PageOnLoader bench;
     if (!bench.error.empty()) return state.SkipWithError(bench.error.c_str());
+    const auto view = static_cast<View>(state.range(0));
+    std::FILE* devNull = std::fopen("/dev/null", "w");
+    console::ConsolePageView consoleView(devNull, false);
+    std::unique_ptr<gui::GuiPageView> window;
+    FlushPaints flush;
+    PaintCounter paintCounter;
+    auto& pageView = bench.page->View();
+    if (view == kConsoleView) pageView.AddObserver(&consoleView);
+    if (view == kWindowView) {
+        window = std::make_unique<gui::GuiPageView>(*bench.page, bench.Loop());
+        pageView.AddObserver(window.get());
+        pageView.AddObserver(&flush);
+        window->show();
+        QCoreApplication::processEvents();
+        qApp->installEventFilter(&paintCounter);
+    }
+    const int updatesBefore = window ? window->ControlUpdates() : 0;
     using Clock = std::chrono::steady_clock;
     Clock::duration bare{}, page{};
     for (auto _ : state) {
@@ -130,6 +187,13 @@ void BM_PageAgainstBareLoop(benchmark::State& state) {
         bare += t1 - t0;
         page += t2 - t1;
     }
+    if (window) {
+        qApp->removeEventFilter(&paintCounter);
+        pageView.RemoveObserver(&flush);
+        pageView.RemoveObserver(window.get());
+    }
+    pageView.RemoveObserver(&consoleView);
+    std::fclose(devNull);
     if (!bench.PageWroteAll()) return state.SkipWithError("the page did not write every record");
     const double bareUs = std::chrono::duration<double, std::micro>(bare).count();
     const double pageUs = std::chrono::duration<double, std::micro>(page).count();
@@ -137,9 +201,29 @@ void BM_PageAgainstBareLoop(benchmark::State& state) {
     state.counters["page_over_bare"] = pageUs / bareUs;
     state.counters["own_us_per_record"] = (pageUs - bareUs) / records;
     state.counters["bare_us_per_record"] = bareUs / records;
+    if (window) {
+        state.counters["controls_set_per_record"] = (window->ControlUpdates() - updatesBefore) / records;
+        state.counters["paints_per_record"] = static_cast<double>(paintCounter.paints) / records;
+    }
 }
-BENCHMARK(BM_PageAgainstBareLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageAgainstBareLoop)
+    ->ArgName("view")
+    ->Arg(kNoView)
+    ->Arg(kConsoleView)
+    ->Arg(kWindowView)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The window's view needs Qt's application object, on the offscreen
+// platform: the benchmark needs no display.
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    overta::gui::InstallFontSubstitutes();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "sim/SimProfile.h"
+#include "tests/page/TestView.h"
 #include "tests/support/PageServiceDoubles.h"
 #include "updater/page/UpdatePage.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,11 +29,13 @@ class PageFixture : public ::testing::Test, protected overta::testing::PageServi
 protected:
     PageFixture()
         : folder_(std::filesystem::temp_directory_path() /
-                  (std::string("overta-page-") + ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+                  (std::string("overta-page-") + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
     ~PageFixture() override {
+        view_.reset();
         page_.reset();
         std::filesystem::remove_all(folder_);
     }
@@ -43,7 +47,9 @@ protected:
 
     // A page as the program makes it, before its start sequence.
     CUpdatePage& MakePage(std::vector<std::string> arguments = {}) {
+        view_.reset();
         page_ = std::make_unique<CUpdatePage>(Services(folder_, std::move(arguments)));
+        view_ = AttachTestView(*page_);
         return *page_;
     }
 
@@ -86,6 +92,8 @@ protected:
 
     std::filesystem::path folder_;
     std::unique_ptr<CUpdatePage> page_;
+    // Declared after the page: it lets go of the page before the page goes.
+    std::unique_ptr<TestView> view_;
     bool started_ = false;
 };
 

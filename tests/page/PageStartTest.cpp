@@ -97,6 +97,7 @@ TEST_F(PageStartTest, DestructionClosesTheControllerAndSaysSo) {
     AddController("6810");
     StartPage({"-fu1"});
     ASSERT_EQ(bridge_.OpenHandleCount(), 1u);
+    view_.reset();
     page_.reset();
     EXPECT_EQ(bridge_.OpenHandleCount(), 0u);
     ASSERT_FALSE(debug_.Lines().empty());

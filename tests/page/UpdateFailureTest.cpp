@@ -206,6 +206,7 @@ TEST_F(UpdateFailureTest, AnAlreadyUpdatedControllerEndsTheRunAtOnce) {
         auto arguments = TargetSwitches("run" + extension, target);
         arguments[0] = "-dwp0";
         const auto dacCalls = setup->controller->CallCount(sim::Operation::DevResetDAC);
+        setup->view.reset();
         setup->page.reset();
         CUpdatePage again(PageServices{loop, boxes, debug, bridge, fileDialog_, processRunner_, pausePrompt_,
                                        folder_.string() + "/", arguments});

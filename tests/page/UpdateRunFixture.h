@@ -23,6 +23,8 @@ struct RunHarness {
     sim::SimController* controller = nullptr;
     image::BuiltImage image;
     std::unique_ptr<CUpdatePage> page;
+    // Declared after the page: it lets go of the page before the page goes.
+    std::unique_ptr<TestView> view;
 
     bool LogHas(const std::string& text) const { return page->UpdateLog().find(text) != std::string::npos; }
     std::size_t LogCount(const std::string& text) const {
@@ -107,6 +109,7 @@ protected:
             run->loop, run->boxes, run->debug, run->bridge, fileDialog_,
             options.runner ? *options.runner : static_cast<platform::ProcessRunner&>(processRunner_), pausePrompt_,
             folder_.string() + "/", arguments, options.systemVersion});
+        run->view = AttachTestView(*run->page);
         EXPECT_TRUE(run->page->OnInitDialog());
         return run;
     }

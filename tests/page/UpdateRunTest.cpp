@@ -35,6 +35,7 @@ TEST_F(UpdateRunTest, EveryDownloadGroupEndsWithTheNewFirmware) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
+        view_.reset();
         page_.reset();
         platform::VirtualTimeMessageLoop loop;
         platform::ScriptedMessageBoxes boxes(loop);

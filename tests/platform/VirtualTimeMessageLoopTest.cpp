@@ -1,10 +1,10 @@
-// The virtual-time loop: delivery order, timer phase and coalescing, quit,
-// sleeps, failed posts, posts from other threads and nested modal waits.
+// The virtual-time loop on its own terms: when things happen in virtual time
+// (timer phase and coalescing, sleeps, modal waits), failed posts. What every
+// loop does is in MessageLoopContractTest.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <thread>
 
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/VirtualTimeMessageLoop.h"
@@ -136,14 +136,6 @@ TEST_F(VirtualLoopTest, SettingATimerAgainRearmsItFromNowWithTheNewPeriod) {
     EXPECT_THAT(events, ElementsAre("2500 b tick 9", "4500 a tick 3", "6500 a tick 3"));
 }
 
-TEST_F(VirtualLoopTest, KillTimerReportsWhetherTheTimerExisted) {
-    loop.SetTimer(a, 1, 100);
-    EXPECT_FALSE(loop.KillTimer(b, 1));
-    EXPECT_FALSE(loop.KillTimer(a, 2));
-    EXPECT_TRUE(loop.KillTimer(a, 1));
-    EXPECT_FALSE(loop.KillTimer(a, 1));
-}
-
 TEST_F(VirtualLoopTest, SixtySecondsOfOneSecondTicksRunOnVirtualTime) {
     loop.SetTimer(a, 1, 1000);
     int ticks = 0;
@@ -156,29 +148,6 @@ TEST_F(VirtualLoopTest, SixtySecondsOfOneSecondTicksRunOnVirtualTime) {
     EXPECT_EQ(events.size(), 61u);
     EXPECT_EQ(events.back(), "61000 a tick 1");
     EXPECT_EQ(loop.ElapsedMs(), 61000u);
-}
-
-TEST_F(VirtualLoopTest, PostsFromAHandlerAreDeliveredAfterItReturnsInOrder) {
-    a.onMessage = [&](MessageId m) {
-        if (m == 1) {
-            loop.Post(b, 2);
-            loop.Post(a, 3);
-            events.push_back("handler 1 done");
-        } else if (m == 3) {
-            loop.Quit(4);
-        }
-    };
-    loop.Post(a, 1);
-    EXPECT_EQ(loop.Run(), 4);
-    EXPECT_THAT(events, ElementsAre("0 a msg 1 0 0", "handler 1 done", "0 b msg 2 0 0", "0 a msg 3 0 0"));
-}
-
-TEST_F(VirtualLoopTest, QuitBeforeRunEndsTheNextRunAndIsConsumed) {
-    loop.Quit(-3);
-    EXPECT_EQ(loop.Run(), -3);
-    loop.Post(a, 1);
-    a.onMessage = [&](MessageId) { loop.Quit(5); };
-    EXPECT_EQ(loop.Run(), 5);
 }
 
 TEST_F(VirtualLoopTest, SleepAdvancesTimeWithoutDelivering) {
@@ -212,50 +181,6 @@ TEST_F(VirtualLoopTest, FailedPostsQueueNothingAndAreLoggedWithTheirTime) {
     loop.Quit(0);
     loop.Run();
     EXPECT_THAT(events, ElementsAre("10 a msg 1281 0 0"));
-}
-
-TEST_F(VirtualLoopTest, PostsFromAnotherThreadAllArriveInTheirOrder) {
-    constexpr int kPosts = 500;
-    int received = 0;
-    std::vector<MessageId> order;
-    a.onMessage = [&](MessageId m) {
-        order.push_back(m);
-        if (++received == kPosts) {
-            loop.Quit(0);
-        }
-    };
-    std::thread reader([&] {
-        for (int i = 0; i < kPosts; ++i) {
-            loop.Post(a, static_cast<MessageId>(i));
-        }
-    });
-    EXPECT_EQ(loop.Run(), 0);
-    reader.join();
-    ASSERT_EQ(order.size(), static_cast<std::size_t>(kPosts));
-    for (int i = 0; i < kPosts; ++i) {
-        EXPECT_EQ(order[static_cast<std::size_t>(i)], static_cast<MessageId>(i));
-    }
-}
-
-TEST_F(VirtualLoopTest, AFullQueueRefusesPosts) {
-    for (std::size_t i = 0; i < MessageQueue::kMaxPostedMessages; ++i) {
-        ASSERT_TRUE(loop.Post(a, 1));
-    }
-    EXPECT_FALSE(loop.Post(a, 2));
-    loop.Forget(a);
-    EXPECT_TRUE(loop.Post(a, 3));
-}
-
-TEST_F(VirtualLoopTest, ForgetDropsAWindowsMessagesPaintAndTimers) {
-    loop.SetTimer(a, 1, 100);
-    loop.Post(a, 1);
-    loop.Invalidate(a);
-    loop.SetTimer(b, 2, 300);
-    loop.Post(b, 5);
-    loop.Forget(a);
-    b.onTimer = [&](TimerId) { loop.Quit(0); };
-    loop.Run();
-    EXPECT_THAT(events, ElementsAre("0 b msg 5 0 0", "300 b tick 2"));
 }
 
 TEST_F(VirtualLoopTest, TimersTickUnderAModalBoxAndTheHandlerResumesAfterIt) {

@@ -1,7 +1,7 @@
 // A program run as a child for a test, with exactly its arguments (no shell):
 // its output goes to <outputFolder>/<name>.out and .err, which the test reads
 // while it runs; the environment is the test's, with `settings` replacing any
-// variable of the same name.
+// variable of the same name, and OVERTA_UI=console unless `settings` says otherwise.
 #pragma once
 
 #include <fcntl.h>
@@ -35,6 +35,9 @@ public:
             if (!settings.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
         }
         for (const auto& [key, value] : settings) env.push_back(key + "=" + value);
+        // The tools open windows when the test's machine has a display; the
+        // process tests read their terminal output, so they ask for it.
+        if (!settings.count("OVERTA_UI")) env.push_back("OVERTA_UI=console");
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

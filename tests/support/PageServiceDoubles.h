@@ -4,7 +4,6 @@
 #pragma once
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,10 +30,14 @@ protected:
     platform::VirtualTimeMessageLoop loop_;
     platform::ScriptedMessageBoxes boxes_{loop_};
     platform::CaptureDebugOutput debug_;
-    std::ostringstream nullOut_;
     platform::ScriptedFileDialog fileDialog_;
     platform::SpawnProcessRunner processRunner_;
-    platform::TerminalPausePrompt pausePrompt_{-1, nullOut_};
+    // Nobody at a terminal: the pause returns at once, as the terminal's does
+    // when its input is not a terminal.
+    struct NoOperatorPause final : platform::PausePrompt {
+        int pauses = 0;
+        void Pause() override { ++pauses; }
+    } pausePrompt_;
     device::InProcessBridge bridge_{[this] { return loop_.ElapsedMs(); }};
 };
 

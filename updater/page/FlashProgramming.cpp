@@ -129,6 +129,7 @@ bool CUpdatePage::StartDownloadedFirmware(bool crcChecked, platform::BoxIcon ico
 }
 
 int CUpdatePage::EraseApplication() {
+    const WaitCursor wait(view_);
     view_.SetProgress(kIdcEraseBar, {0, kEraseBarSteps, 0, 1});
     erasePercentText_ = PercentText(0);
     SetButton(kIdcLoadImage, false);
@@ -197,6 +198,7 @@ void CUpdatePage::WriteRecords(std::uint16_t count, std::span<const std::uint8_t
 }
 
 int CUpdatePage::DownloadImage() {
+    const WaitCursor wait(view_);
     auto& bridge = services_.bridge;
     ProgressBar download = view_.Progress(kIdcDownloadBar);
     download.position = 0;

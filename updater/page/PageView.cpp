@@ -95,6 +95,14 @@ void PageView::SetBanner(Banner banner) {
     Changed();
 }
 
+void PageView::BeginWaitCursor() {
+    if (++waitCursor_ == 1) Changed();
+}
+
+void PageView::EndWaitCursor() {
+    if (waitCursor_ > 0 && --waitCursor_ == 0) Changed();
+}
+
 void PageView::AddObserver(PageViewObserver* observer) { observers_.push_back(observer); }
 
 void PageView::RemoveObserver(PageViewObserver* observer) {

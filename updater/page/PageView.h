@@ -58,6 +58,9 @@ public:
     const std::string& Title() const { return title_; }
     bool TopMost() const { return topMost_; }
     const Banner& GetBanner() const { return banner_; }
+    // Greater than 0 while the page shows the wait cursor (an erase, a
+    // download, the reset step, a wait tick); nested uses count.
+    int WaitCursorDepth() const { return waitCursor_; }
 
     // Setters used by the page; each tells the observers.
     void SetTexts(std::map<ControlId, std::string> texts);
@@ -70,6 +73,8 @@ public:
     void SetTitle(std::string title);
     void SetTopMost(bool topMost);
     void SetBanner(Banner banner);
+    void BeginWaitCursor();
+    void EndWaitCursor();
 
     void AddObserver(PageViewObserver* observer);
     void RemoveObserver(PageViewObserver* observer);
@@ -90,7 +95,22 @@ private:
     std::string title_;
     bool topMost_ = false;
     Banner banner_;
+    int waitCursor_ = 0;
     std::vector<PageViewObserver*> observers_;
 };
+
+// Shows the wait cursor for the life of the object, as the desktop's
+// wait-cursor object does for a scope.
+class WaitCursor {
+public:
+    explicit WaitCursor(PageView& view) : view_(view) { view_.BeginWaitCursor(); }
+    ~WaitCursor() { view_.EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    PageView& view_;
+};
+
 
 }  // namespace overta::page

@@ -216,6 +216,7 @@ void CUpdatePage::DownloadStep() {
 }
 
 void CUpdatePage::ResetStep() {
+    const WaitCursor wait(view_);
     auto& bridge = services_.bridge;
     const std::int32_t code = info_.typeCode.load();
     Output().LogAndDebug("[oVertaUpdate] Reset Controller.\r\n");

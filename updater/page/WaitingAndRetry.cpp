@@ -46,6 +46,7 @@ void CUpdatePage::OnUpdateFailed() {
 }
 
 void CUpdatePage::OnWaitTimer(platform::TimerId timer) {
+    const WaitCursor wait(view_);
     if (waitSeconds_ != kWaitLimit) {
         ++waitSeconds_;
         SetBar(kIdcWaitBar, waitSeconds_);

@@ -7,9 +7,9 @@
 
 #include <sstream>
 
-#include "platform/PausePrompt.h"
+#include "console/ConsolePausePrompt.h"
 
-namespace overta::platform {
+namespace overta::console {
 namespace {
 
 TEST(PausePromptTest, WithoutATerminalItPrintsNothingAndReadsNothing) {
@@ -17,7 +17,7 @@ TEST(PausePromptTest, WithoutATerminalItPrintsNothingAndReadsNothing) {
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "k", 1), 1);
     std::ostringstream out;
-    TerminalPausePrompt(fds[0], out).Pause();
+    ConsolePausePrompt(fds[0], out).Pause();
     EXPECT_EQ(out.str(), "");
     char left = 0;
     EXPECT_EQ(read(fds[0], &left, 1), 1);  // the byte is still there
@@ -32,7 +32,7 @@ TEST(PausePromptTest, OnATerminalItWaitsForOneKeyWithoutEnter) {
     ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(write(controller, "xy", 2), 2);  // no newline: a line read would block
     std::ostringstream out;
-    TerminalPausePrompt(terminal, out).Pause();
+    ConsolePausePrompt(terminal, out).Pause();
     EXPECT_EQ(out.str(), "Press any key to continue . . .\n");
     // The prompt gave the terminal its line mode back; read what is left in
     // raw mode, as a second key press would be read.
@@ -49,4 +49,4 @@ TEST(PausePromptTest, OnATerminalItWaitsForOneKeyWithoutEnter) {
 }
 
 }  // namespace
-}  // namespace overta::platform
+}  // namespace overta::console

@@ -6,12 +6,14 @@
 
 #include <sstream>
 
-#include "platform/ConsoleMessageBoxes.h"
+#include "console/ConsoleMessageBoxes.h"
 #include "platform/VirtualTimeMessageLoop.h"
 #include "tests/platform/RecordingWindow.h"
 
-namespace overta::platform {
+namespace overta::console {
 namespace {
+
+using namespace platform;
 
 // The read end of a pipe: never a terminal.
 class Pipe {
@@ -102,4 +104,4 @@ TEST(ConsoleBoxesTest, DisplayTextKeepsLoneCarriageReturnsAndDropsOneTrailingBre
 }
 
 }  // namespace
-}  // namespace overta::platform
+}  // namespace overta::console

@@ -1,4 +1,4 @@
-#include "platform/PausePrompt.h"
+#include "console/ConsolePausePrompt.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <iostream>
 
-namespace overta::platform {
+namespace overta::console {
 
-TerminalPausePrompt::TerminalPausePrompt(int inputFd, std::ostream& out) : inputFd_(inputFd), out_(out) {}
+ConsolePausePrompt::ConsolePausePrompt(int inputFd, std::ostream& out) : inputFd_(inputFd), out_(out) {}
 
-TerminalPausePrompt::TerminalPausePrompt() : TerminalPausePrompt(STDIN_FILENO, std::cout) {}
+ConsolePausePrompt::ConsolePausePrompt() : ConsolePausePrompt(STDIN_FILENO, std::cout) {}
 
-void TerminalPausePrompt::Pause() {
+void ConsolePausePrompt::Pause() {
     if (!isatty(inputFd_)) {
         return;
     }
@@ -39,4 +39,4 @@ void TerminalPausePrompt::Pause() {
     out_ << '\n' << std::flush;
 }
 
-}  // namespace overta::platform
+}  // namespace overta::console

@@ -11,6 +11,7 @@
 // that a log shows what was decided. The owner window plays no part here.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -18,29 +19,33 @@
 #include "platform/MessageBoxes.h"
 #include "platform/MessageLoop.h"
 
-namespace overta::platform {
+namespace overta::console {
 
-class ConsoleMessageBoxes final : public MessageBoxes {
+class ConsoleMessageBoxes final : public platform::MessageBoxes {
 public:
     // answerSetting: the value of OVERTA_ANSWER (nullopt when unset).
-    ConsoleMessageBoxes(MessageLoop& loop, std::ostream& out, int inputFd, std::optional<std::string> answerSetting);
+    ConsoleMessageBoxes(platform::MessageLoop& loop, std::ostream& out, int inputFd, std::optional<std::string> answerSetting);
 
-    BoxAnswer Show(Window* owner, std::string_view text, std::string_view caption, BoxButtons buttons,
-                   BoxIcon icon) override;
+    platform::BoxAnswer Show(platform::Window* owner, std::string_view text, std::string_view caption,
+                             platform::BoxButtons buttons, platform::BoxIcon icon) override;
 
     // The text as the terminal shows it.
     static std::string DisplayText(std::string_view text);
 
 private:
-    BoxAnswer AskTerminal();
+    platform::BoxAnswer AskTerminal();
     // One line from the terminal; nullopt at end of input.
     std::optional<std::string> ReadLineWhileLoopRuns();
 
-    MessageLoop& loop_;
+    platform::MessageLoop& loop_;
     std::ostream& out_;
     int inputFd_;
     std::optional<std::string> answerSetting_;
     std::string pending_;  // bytes read past the end of the last answer line
 };
 
-}  // namespace overta::platform
+// The boxes of a program on the terminal: standard input and output, with
+// OVERTA_ANSWER for unattended Yes/No questions.
+std::unique_ptr<platform::MessageBoxes> MakeConsoleMessageBoxes(platform::MessageLoop& loop);
+
+}  // namespace overta::console

@@ -1,4 +1,4 @@
-#include "platform/ConsoleMessageBoxes.h"
+#include "console/ConsoleMessageBoxes.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,8 +6,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
+#include <iostream>
 
-namespace overta::platform {
+namespace overta::console {
+
+using platform::BoxAnswer;
+using platform::BoxButtons;
+using platform::BoxIcon;
+using platform::MessageLoop;
+using platform::Window;
 
 namespace {
 
@@ -107,4 +115,10 @@ std::optional<std::string> ConsoleMessageBoxes::ReadLineWhileLoopRuns() {
     }
 }
 
-}  // namespace overta::platform
+std::unique_ptr<platform::MessageBoxes> MakeConsoleMessageBoxes(MessageLoop& loop) {
+    const char* answer = std::getenv("OVERTA_ANSWER");
+    return std::make_unique<ConsoleMessageBoxes>(loop, std::cout, STDIN_FILENO,
+                                                 answer ? std::optional<std::string>(answer) : std::nullopt);
+}
+
+}  // namespace overta::console

@@ -1,0 +1,78 @@
+#include "console/ConsoleFrontEnd.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "console/ConsoleDisclaimer.h"
+#include "console/ConsoleDontTouchWarning.h"
+#include "console/ConsoleFileDialog.h"
+#include "console/ConsoleMessageBoxes.h"
+#include "console/ConsolePageView.h"
+#include "console/ConsolePausePrompt.h"
+#include "platform/ProgramFolder.h"
+#include "platform/RealTimeMessageLoop.h"
+#include "updater/workflow/DisclaimerRecord.h"
+#include "updater/workflow/DisclaimerText.h"
+
+namespace overta::console {
+
+namespace {
+
+bool InputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
+
+// The acceptance record lives in the user's configuration folder; without
+// one there is no record and the disclaimer asks at every start.
+std::string DisclaimerRecordPath() {
+    const std::string configFolder = platform::ConfigFolder();
+    return configFolder.empty() ? std::string() : workflow::AcceptanceRecordPath(configFolder);
+}
+
+class ConsoleUpdateFrontEnd final : public UpdateFrontEnd {
+public:
+    explicit ConsoleUpdateFrontEnd(platform::DebugOutput& debug)
+        : boxes_(MakeConsoleMessageBoxes(loop_)),
+          fileDialog_(stdin, stdout, InputIsTerminal()),
+          disclaimer_(stdin, stdout, InputIsTerminal(), workflow::kDisclaimerText, DisclaimerRecordPath(), debug),
+          view_(stdout, ::isatty(STDOUT_FILENO) != 0) {}
+
+    platform::MessageLoop& Loop() override { return loop_; }
+    platform::MessageBoxes& Boxes() override { return *boxes_; }
+    platform::FileDialog& Files() override { return fileDialog_; }
+    platform::PausePrompt& Pause() override { return pause_; }
+    workflow::Disclaimer& Disclaimer() override { return disclaimer_; }
+    void Attach(page::CUpdatePage& page) override { page.View().AddObserver(&view_); }
+    void Detach(page::CUpdatePage& page) override { page.View().RemoveObserver(&view_); }
+
+private:
+    platform::RealTimeMessageLoop loop_;
+    std::unique_ptr<platform::MessageBoxes> boxes_;
+    ConsoleFileDialog fileDialog_;
+    ConsolePausePrompt pause_;
+    ConsoleDisclaimer disclaimer_;
+    ConsolePageView view_;
+};
+
+class ConsoleSuiteFrontEnd final : public suite::SuiteFrontEnd {
+public:
+    ConsoleSuiteFrontEnd() : boxes_(MakeConsoleMessageBoxes(loop_)), warning_(stdout) {}
+
+    platform::MessageLoop& Loop() override { return loop_; }
+    platform::MessageBoxes& Boxes() override { return *boxes_; }
+    suite::DontTouchWarning& Warning() override { return warning_; }
+
+private:
+    platform::RealTimeMessageLoop loop_;
+    std::unique_ptr<platform::MessageBoxes> boxes_;
+    ConsoleDontTouchWarning warning_;
+};
+
+}  // namespace
+
+std::unique_ptr<UpdateFrontEnd> MakeConsoleUpdateFrontEnd(platform::DebugOutput& debug) {
+    return std::make_unique<ConsoleUpdateFrontEnd>(debug);
+}
+
+std::unique_ptr<suite::SuiteFrontEnd> MakeConsoleSuiteFrontEnd() { return std::make_unique<ConsoleSuiteFrontEnd>(); }
+
+}  // namespace overta::console

@@ -1,0 +1,218 @@
+#include "gui/GuiPageView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "gui/CoarseClock.h"
+#include "gui/DialogUnits.h"
+#include "gui/GuiBanner.h"
+#include "gui/GuiIcon.h"
+#include "platform/MessageLoop.h"
+#include "updater/page/UpdatePage.h"
+
+namespace overta::gui {
+
+using namespace page;
+
+GuiPageView::GuiPageView(CUpdatePage& page, platform::MessageLoop& loop, std::chrono::milliseconds framePeriod)
+    : page_(page), loop_(loop), framePeriod_(framePeriod) {
+    trailing_.setSingleShot(true);
+    connect(&trailing_, &QTimer::timeout, this, [this] { FollowNow(); });
+    setWindowIcon(ToolIcon());
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    Build();
+    qApp->installEventFilter(this);
+    Follow(page_.View());
+}
+
+GuiPageView::~GuiPageView() {
+    qApp->removeEventFilter(this);
+    if (waitCursorShown_) QApplication::restoreOverrideCursor();
+}
+
+void GuiPageView::Build() {
+    const QFont font = DialogFont();
+    setFont(font);
+    const BaseUnits base = DialogBaseUnits(font);
+    auto* layout = new QVBoxLayout(this);
+    tabs_ = new QTabWidget(this);
+    pageWidget_ = new QWidget;
+    pageWidget_->setFixedSize(MapDialogRect(QRect(0, 0, kTemplateWidth, kTemplateHeight), base).size());
+    tabs_->addTab(pageWidget_, "Update");
+    layout->addWidget(tabs_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply,
+                                         this);
+    buttons->button(QDialogButtonBox::Apply)->setEnabled(false);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    for (const TemplateItem& item : PageTemplate()) {
+        QWidget* widget = nullptr;
+        const QString text = item.text ? QString::fromUtf8(item.text) : QString();
+        switch (item.kind) {
+            case ItemKind::Group: widget = new QGroupBox(text, pageWidget_); break;
+            case ItemKind::Label: widget = new QLabel(text, pageWidget_); break;
+            case ItemKind::CentredText: {
+                auto* label = new QLabel(text, pageWidget_);
+                label->setAlignment(Qt::AlignCenter);
+                widget = label;
+                break;
+            }
+            case ItemKind::RightText: {
+                auto* label = new QLabel(text, pageWidget_);
+                label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                widget = label;
+                break;
+            }
+            case ItemKind::Bar:
+            case ItemKind::SmoothBar: {
+                auto* bar = new QProgressBar(pageWidget_);
+                bar->setTextVisible(false);
+                bar->setRange(0, 100);
+                bar->setValue(0);
+                widget = bar;
+                break;
+            }
+            case ItemKind::Banner: widget = banner_ = new GuiBanner(pageWidget_); break;
+            case ItemKind::Button: {
+                auto* button = new QPushButton(text, pageWidget_);
+                button->setEnabled(false);
+                widget = button;
+                break;
+            }
+        }
+        widget->setGeometry(MapDialogRect(item.units, base));
+        widget->setVisible(item.visible);
+        if (item.kind == ItemKind::Group || item.kind == ItemKind::Label) {
+            widget->lower();
+        }
+        if (item.id != 0) {
+            widget->setObjectName(QString::number(item.id));
+            controls_[item.id] = widget;
+            if (item.text) shownTexts_[item.id] = item.text;
+        }
+    }
+}
+
+QWidget* GuiPageView::Control(int id) const {
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+void GuiPageView::OnViewChanged(const PageView& view) {
+    FollowWaitCursor(view);
+    const auto now = CoarseNow();
+    if (framePeriod_.count() == 0 || now - lastFollow_ >= framePeriod_) {
+        Follow(view);
+        return;
+    }
+    if (!behind_) {
+        behind_ = true;
+        trailing_.start(static_cast<int>(framePeriod_.count()));
+    }
+}
+
+void GuiPageView::FollowNow() {
+    if (behind_) Follow(page_.View());
+}
+
+void GuiPageView::FollowWaitCursor(const PageView& view) {
+    const bool waiting = view.WaitCursorDepth() > 0;
+    if (waiting == waitCursorShown_) return;
+    waitCursorShown_ = waiting;
+    if (waiting) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void GuiPageView::Follow(const PageView& view) {
+    behind_ = false;
+    trailing_.stop();
+    lastFollow_ = CoarseNow();
+    FollowWaitCursor(view);
+    for (const ControlId id : kTextControls) {
+        const std::string& text = view.Text(id);
+        auto& shown = shownTexts_[id];
+        if (shown == text) continue;
+        shown = text;
+        if (auto* label = qobject_cast<QLabel*>(Control(id))) label->setText(QString::fromStdString(text));
+        ++updates_;
+    }
+    for (const ControlId id : {kIdcEraseBar, kIdcDownloadBar, kIdcWaitBar}) {
+        const ProgressBar& bar = view.Progress(id);
+        const auto shown = shownBars_.find(id);
+        if (shown != shownBars_.end() && shown->second == bar) continue;
+        shownBars_[id] = bar;
+        auto* widget = static_cast<QProgressBar*>(Control(id));
+        widget->setRange(bar.lower, bar.upper);
+        widget->setValue(bar.position);
+        ++updates_;
+    }
+    for (const ControlId id : {kIdcLoadImage, kIdcGo, kIdcVerify, kIdcErase}) {
+        const bool enabled = view.IsEnabled(id);
+        const auto shown = shownEnabled_.find(id);
+        if (shown != shownEnabled_.end() && shown->second == enabled) continue;
+        shownEnabled_[id] = enabled;
+        Control(id)->setEnabled(enabled);
+        ++updates_;
+    }
+    if (view.Title() != shownTitle_) {
+        shownTitle_ = view.Title();
+        setWindowTitle(QString::fromStdString(shownTitle_));
+        ++updates_;
+    }
+    if (view.TopMost() != shownTopMost_) {
+        shownTopMost_ = view.TopMost();
+        const bool wasVisible = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, shownTopMost_);
+        if (wasVisible) show();  // a changed window flag hides the window
+        ++updates_;
+    }
+    banner_->Show(view.GetBanner());
+}
+
+bool GuiPageView::eventFilter(QObject* watched, QEvent* event) {
+    // The page looks at every key-down of its window before the window's own
+    // handling, whichever control has the focus. A key that no control takes
+    // travels up to its parents and passes here once per widget: only its
+    // first pass counts, until a key is released.
+    if (event->type() == QEvent::KeyRelease) keyInPropagation_ = {};
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const std::pair<const QEvent*, int> pass{event, key->key()};
+        if (pass == keyInPropagation_) return QDialog::eventFilter(watched, event);
+        keyInPropagation_ = pass;
+        const auto modifiers = key->modifiers();
+        const int code = key->key();
+        if (code >= Qt::Key_A && code <= Qt::Key_Z) {
+            page_.PreTranslateKeyDown(static_cast<char>('A' + (code - Qt::Key_A)),
+                                      modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::AltModifier));
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void GuiPageView::RequestClose() { loop_.Quit(0); }
+
+void GuiPageView::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    RequestClose();
+}
+
+void GuiPageView::reject() { RequestClose(); }
+void GuiPageView::accept() { RequestClose(); }
+
+}  // namespace overta::gui

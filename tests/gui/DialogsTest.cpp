@@ -1,0 +1,259 @@
+// The platform services as windows: boxes that keep timer 1 counting while
+// they wait, their caption, text, icon, buttons and owner; the file dialog's
+// filters; the disclaimer window's clicks through the unchanged session; the
+// dialog-unit conversion of the page template.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "gui/DialogUnits.h"
+#include "gui/GuiDisclaimer.h"
+#include "gui/GuiFileDialog.h"
+#include "gui/GuiMessageBoxes.h"
+#include "gui/GuiMessageLoop.h"
+#include "platform/CaptureDebugOutput.h"
+#include "tests/gui/ImageChecks.h"
+#include "updater/workflow/DisclaimerText.h"
+
+namespace overta::gui {
+namespace {
+
+using platform::BoxAnswer;
+using platform::BoxButtons;
+using platform::BoxIcon;
+
+class CountingWindow : public platform::Window {
+public:
+    std::function<void(platform::MessageId)> onMessage;
+    int ticks = 0;
+    void OnMessage(platform::MessageId message, platform::WParam, platform::LParam) override { onMessage(message); }
+    void OnTimer(platform::TimerId) override { ++ticks; }
+};
+
+// Answers the box that is open after `delayMs` by clicking `button`, and
+// keeps what it saw.
+struct BoxClicker {
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget* parent = nullptr;
+    int buttons = 0;
+    bool modal = false;
+    void ClickAfter(int delayMs, QMessageBox::StandardButton button) {
+        QTimer::singleShot(delayMs, [this, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            caption = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            parent = box->parentWidget();
+            buttons = static_cast<int>(box->buttons().size());
+            modal = box->isModal();
+            box->button(button)->click();
+        });
+    }
+};
+
+TEST(GuiBoxesTest, ABoxOpenedDuringAWaitKeepsTimerOneCountingAndAnswersWhatWasClicked) {
+    GuiMessageLoop loop;
+    QWidget pageWindow;
+    CountingWindow page;
+    GuiMessageBoxes boxes(loop, [&](platform::Window* owner) { return owner == &page ? &pageWindow : nullptr; });
+    BoxClicker clicker;
+    int ticksWhenOpened = -1, ticksWhenAnswered = -1;
+    BoxAnswer answer = BoxAnswer::Ok;
+    page.onMessage = [&](platform::MessageId) {
+        ticksWhenOpened = page.ticks;
+        clicker.ClickAfter(300, QMessageBox::Yes);
+        answer = boxes.Show(&page, "Do you want to ERASE Firmware !?\r\n", "Information!", BoxButtons::YesNo,
+                            BoxIcon::Warning);
+        ticksWhenAnswered = page.ticks;
+        loop.Quit(0);
+    };
+    loop.SetTimer(page, 1, 20);  // the wait timer
+    loop.Post(page, 1284);
+    EXPECT_EQ(loop.Run(), 0);
+    EXPECT_EQ(answer, BoxAnswer::Yes);
+    EXPECT_GE(ticksWhenAnswered - ticksWhenOpened, 5);  // 300 ms of 20 ms ticks, with room for a slow machine
+    EXPECT_EQ(clicker.caption, "Information!");
+    EXPECT_EQ(clicker.text, "Do you want to ERASE Firmware !?");
+    EXPECT_EQ(clicker.icon, QMessageBox::Warning);
+    EXPECT_EQ(clicker.buttons, 2);
+    EXPECT_EQ(clicker.parent, &pageWindow);
+    EXPECT_TRUE(clicker.modal);
+}
+
+TEST(GuiBoxesTest, BoxesOfEveryKindShowTheirIconAndButtonsAndAnUnownedBoxHasNoParent) {
+    const struct {
+        BoxButtons buttons;
+        BoxIcon icon;
+        QMessageBox::StandardButton click;
+        BoxAnswer expected;
+        QMessageBox::Icon shownIcon;
+        int shownButtons;
+    } cases[] = {
+        {BoxButtons::Ok, BoxIcon::None, QMessageBox::Ok, BoxAnswer::Ok, QMessageBox::NoIcon, 1},
+        {BoxButtons::Ok, BoxIcon::Error, QMessageBox::Ok, BoxAnswer::Ok, QMessageBox::Critical, 1},
+        {BoxButtons::Ok, BoxIcon::Information, QMessageBox::Ok, BoxAnswer::Ok, QMessageBox::Information, 1},
+        {BoxButtons::YesNo, BoxIcon::Warning, QMessageBox::No, BoxAnswer::No, QMessageBox::Warning, 2},
+    };
+    for (const auto& c : cases) {
+        GuiMessageLoop loop;
+        GuiMessageBoxes boxes(loop, [](platform::Window*) -> QWidget* { return nullptr; });
+        BoxClicker clicker;
+        clicker.ClickAfter(30, c.click);
+        EXPECT_EQ(boxes.Show(nullptr, "devcon Fail!", "Update", c.buttons, c.icon), c.expected);
+        EXPECT_EQ(clicker.icon, c.shownIcon);
+        EXPECT_EQ(clicker.buttons, c.shownButtons);
+        EXPECT_EQ(clicker.parent, nullptr);
+    }
+}
+
+TEST(GuiBoxesTest, AQuitRequestClosesAnOpenBoxUnanswered) {
+    GuiMessageLoop loop;
+    GuiMessageBoxes boxes(loop, [](platform::Window*) -> QWidget* { return nullptr; });
+    CountingWindow page;
+    BoxAnswer answer = BoxAnswer::Yes;
+    page.onMessage = [&](platform::MessageId) {
+        QTimer::singleShot(50, [&] { loop.Quit(3); });
+        answer = boxes.Show(nullptr, "Do you REALLY want to ERASE Firmware !?", "Information!", BoxButtons::YesNo,
+                            BoxIcon::Warning);
+    };
+    loop.Post(page, 1);
+    EXPECT_EQ(loop.Run(), 3);
+    EXPECT_EQ(answer, BoxAnswer::No);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(GuiFileDialogTest, FiltersKeepTheirEntriesOrderAndInitialName) {
+    const struct {
+        const char* filter;
+        const char* initialName;
+        QStringList expected;
+    } cases[] = {
+        {"KVC6810 Firmware Image|*.681p|*.*|*.*||", "*.681p",
+         {"KVC6810 Firmware Image (*.681p)", "*.* (*.*)"}},
+        {"KVC6100 Firmware Image|*.ovtp|*.*|*.*||", "*.ovtp", {"KVC6100 Firmware Image (*.ovtp)", "*.* (*.*)"}},
+        // The combined filter as written: its second entry shows "*.66p" and matches "*.34p".
+        {"KORU Firmware Image|*.ovtp|*.66p|*.34p|*.*|*.*||", "*.ovtp; *.66p; *.68p; *.34p;",
+         {"KORU Firmware Image (*.ovtp)", "*.66p (*.34p)", "*.* (*.*)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.filter);
+        platform::FileDialogRequest request{nullptr, c.filter, c.initialName, "oVerta Firmware Image"};
+        EXPECT_EQ(NameFilters(c.filter), c.expected);
+        auto dialog = GuiFileDialog::Make(request, nullptr);
+        EXPECT_EQ(dialog->nameFilters(), c.expected);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_TRUE(dialog->defaultSuffix().isEmpty());
+    }
+}
+
+TEST(GuiFileDialogTest, CancelAnswersNothingAndTimersTickMeanwhile) {
+    GuiMessageLoop loop;
+    GuiFileDialog files(loop, [](platform::Window*) -> QWidget* { return nullptr; });
+    CountingWindow page;
+    loop.SetTimer(page, 1, 20);
+    QTimer::singleShot(200, [] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+    });
+    const auto chosen = files.OpenFile({nullptr, "KVC6810 Firmware Image|*.681p|*.*|*.*||", "*.681p", ""});
+    EXPECT_FALSE(chosen);
+    EXPECT_GE(page.ticks, 3);
+}
+
+class DisclaimerWindowTest : public ::testing::Test {
+protected:
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("overta-gui-disclaimer-" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::create_directories(folder); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string Record() const { return (folder / "oVertaWorks.ini").string(); }
+};
+
+TEST_F(DisclaimerWindowTest, ClicksOnTheDrawnButtonsGoThroughTheSession) {
+    const struct {
+        const char* name;
+        bool pressOnAccept;
+        bool releaseOnAccept;
+        bool closes;
+        std::string recorded;
+    } cases[] = {
+        {"accept", true, true, true, "Accept"},
+        {"deny", false, false, true, "Deny"},
+        {"press on one, release on the other", true, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Record());
+        platform::CaptureDebugOutput debug;
+        workflow::DisclaimerSession session(Record(), debug);
+        ASSERT_TRUE(session.Open(true));
+        DisclaimerWindow window(session, workflow::kDisclaimerText, true);
+        window.show();
+        window.Paint();
+        EXPECT_EQ(window.windowTitle(), "Declaration and Disclaimer");
+        EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(window.size(), QSize(600, 550));
+        const QSize screen = QGuiApplication::primaryScreen()->size();
+        EXPECT_EQ(window.pos(), QPoint(screen.width() / 2 - 300, screen.height() / 2 - 275));  // centred
+        const auto& layout = session.Layout();
+        const QPoint accept((layout.accept.left + layout.accept.right) / 2, (layout.accept.top + layout.accept.bottom) / 2);
+        const QPoint deny((layout.deny.left + layout.deny.right) / 2, (layout.deny.top + layout.deny.bottom) / 2);
+        QTest::mousePress(&window, Qt::LeftButton, {}, c.pressOnAccept ? accept : deny);
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, c.releaseOnAccept ? accept : deny);
+        EXPECT_EQ(session.CloseRequested(), c.closes);
+        EXPECT_EQ(session.Recorded(), c.recorded);
+        EXPECT_EQ(session.Accepted(), c.recorded == "Accept");
+    }
+}
+
+TEST_F(DisclaimerWindowTest, StartRunsTheWindowUntilAnsweredAndSaysHowItEnded) {
+    platform::CaptureDebugOutput debug;
+    GuiDisclaimer disclaimer(workflow::kDisclaimerText, Record(), debug);
+    disclaimer.withButtons = true;
+    QTimer::singleShot(300, [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* window = dynamic_cast<DisclaimerWindow*>(top); window && window->isVisible()) {
+                const QImage picture = window->Picture();
+                ASSERT_FALSE(picture.isNull());  // painted by the loop
+                test::SavePicture(picture, "disclaimer-window");
+                QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() * 6 / 25, window->height() * 23 / 25));
+            }
+        }
+    });
+    disclaimer.StartDisclaimer();
+    EXPECT_TRUE(disclaimer.accepted);
+    const auto lines = debug.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "[oVertaTester] KORU Thread Exit\r\n"), 1);
+}
+
+TEST(DialogUnitsTest, ConversionFollowsTheFontsBaseUnitsAndRounds) {
+    const BaseUnits base{6, 15};
+    const struct {
+        QRect units;
+        QRect pixels;
+    } cases[] = {
+        {QRect(0, 0, 284, 164), QRect(0, 0, 426, 308)},   // 284*6/4, 164*15/8 = 307.5 -> 308
+        {QRect(7, 4, 131, 60), QRect(11, 8, 196, 112)},   // 10.5 -> 11; 7.5 -> 8; (138*6/4=207) - 11
+        {QRect(1, 1, 1, 1), QRect(2, 2, 1, 2)},           // 1.5 -> 2, 1.875 -> 2; 2*6/4=3, 2*15/8=3.75 -> 4
+    };
+    for (const auto& c : cases) EXPECT_EQ(MapDialogRect(c.units, base), c.pixels);
+    const BaseUnits dialog = DialogBaseUnits(DialogFont());
+    EXPECT_GT(dialog.x, 4);
+    EXPECT_GT(dialog.y, 10);
+}
+
+}  // namespace
+}  // namespace overta::gui

@@ -1,0 +1,271 @@
+// The update page's window (offscreen) following a page on virtual time
+// with a simulated controller: the texts after identification, the bars
+// during an update, the banner, the hidden controls, the keys, the wait
+// cursor, and the picture of a download in progress.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QWindow>
+
+#include <cstdlib>
+#include <set>
+
+#include "gui/DialogUnits.h"
+#include "gui/GuiBanner.h"
+#include "gui/GuiPageView.h"
+#include "tests/gui/ImageChecks.h"
+#include "tests/page/UpdateRunFixture.h"
+
+namespace overta::page::testing {
+namespace {
+
+using gui::GuiPageView;
+
+QString Shown(const GuiPageView& window, int id) {
+    const auto* label = qobject_cast<QLabel*>(window.Control(id));
+    return label ? label->text() : QString("(no label %1)").arg(id);
+}
+
+// Looks at the window after every change of the page's view (it observes
+// after the window, so the window has already followed).
+class WindowChecker final : public PageViewObserver {
+public:
+    explicit WindowChecker(GuiPageView& window) : window_(window) {}
+    void OnViewChanged(const PageView& view) override {
+        ++changes;
+        for (const auto& item : gui::PageTemplate()) {
+            if (item.visible || item.id == 0) continue;
+            if (window_.Control(item.id)->isVisible()) hiddenShown.insert(item.id);
+        }
+        const auto* download = static_cast<const QProgressBar*>(window_.Control(kIdcDownloadBar));
+        const ProgressBar& bar = view.Progress(kIdcDownloadBar);
+        if (download->minimum() != bar.lower || download->maximum() != bar.upper) ++barMismatches;
+        if (bar.position >= bar.lower && bar.position <= bar.upper && download->value() != bar.position)
+            ++barMismatches;
+        downloadUppers.insert(download->maximum());
+        if (download->maximum() != 100) downloadPositions.insert(download->value());
+        if (Shown(window_, kIdcDownloadPercent).toStdString() != view.Text(kIdcDownloadPercent)) ++textMismatches;
+        if (view.WaitCursorDepth() > 0) {
+            const QCursor* cursor = QApplication::overrideCursor();
+            if (cursor && cursor->shape() == Qt::WaitCursor) ++waitCursorSeen; else ++waitCursorMissing;
+        }
+        if (onChange) onChange(view);
+    }
+
+    int changes = 0;
+    std::set<int> hiddenShown;
+    int barMismatches = 0;
+    int textMismatches = 0;
+    std::set<int> downloadPositions;
+    std::set<int> downloadUppers;
+    int waitCursorSeen = 0;
+    int waitCursorMissing = 0;
+    std::function<void(const PageView&)> onChange;
+
+private:
+    GuiPageView& window_;
+};
+
+class PageWindowTest : public UpdateRunFixture {
+protected:
+    std::unique_ptr<GuiPageView> Attach(CUpdatePage& page, platform::MessageLoop& loop) {
+        // Following every change at once, so each change can be checked.
+        auto window = std::make_unique<GuiPageView>(page, loop, std::chrono::milliseconds(0));
+        page.View().AddObserver(window.get());
+        window->show();
+        return window;
+    }
+};
+
+TEST_F(PageWindowTest, AfterIdentificationTheControlsShowThePagesTextsUnderTheTemplate) {
+    AddController("6810");
+    CUpdatePage& page = StartPageQuietly({"-dwp0"});
+    auto window = Attach(page, loop_);
+    const PageView& view = page.View();
+    for (const ControlId id : {kIdcType, kIdcModel, kIdcVersion, kIdcImageType, kIdcImageModel, kIdcImageVersion,
+                               kIdcErasePercent, kIdcDownloadPercent, kIdcLoopCount}) {
+        EXPECT_EQ(Shown(*window, id).toStdString(), view.Text(id)) << id;
+        EXPECT_TRUE(window->Control(id)->isVisible()) << id;
+    }
+    EXPECT_EQ(Shown(*window, kIdcType).toStdString(), page.Info().typeName);
+    EXPECT_NE(Shown(*window, kIdcType), "N/A");
+    EXPECT_EQ(window->windowTitle(), "oVertaUpdate v2.3.2.7 For ZK-Demo (KVC6810)");
+    EXPECT_FALSE(window->windowIcon().isNull());
+
+    // The page has the template's size in the dialog font's units, its one tab
+    // is "Update", and the visible controls sit inside it.
+    const auto base = gui::DialogBaseUnits(gui::DialogFont());
+    EXPECT_EQ(window->PageWidget()->size(),
+              gui::MapDialogRect(QRect(0, 0, gui::kTemplateWidth, gui::kTemplateHeight), base).size());
+    const auto* tabs = window->findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), "Update");
+    for (const auto& item : gui::PageTemplate()) {
+        if (!item.visible || item.id == 0) continue;
+        EXPECT_TRUE(window->PageWidget()->rect().contains(window->Control(item.id)->geometry())) << item.id;
+    }
+
+    // The grabbed page: the banner blue with the status, the type text drawn.
+    page.PaintResultBanner();
+    const QImage picture = window->PageWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    gui::test::SavePicture(picture, "page-identified");
+    const QRect banner = window->Control(kIdcBanner)->geometry();
+    EXPECT_EQ(picture.pixelColor(banner.left() + 2, banner.top() + 2), QColor(0, 0, 255));
+    EXPECT_FALSE(gui::test::PixelsOf(picture, Qt::white, banner.adjusted(2, 2, -2, -2), 40).isEmpty());
+    const QRect type = window->Control(kIdcType)->geometry();
+    EXPECT_FALSE(gui::test::PixelsOf(picture, Qt::black, type, 100).isEmpty());
+}
+
+TEST_F(PageWindowTest, DuringAnUpdateTheBarsFollowThePageAndHiddenControlsStayHidden) {
+    auto run = Prepare("6810", ".681p");
+    auto window = Attach(*run->page, run->loop);
+    WindowChecker checker(*window);
+    run->page->View().AddObserver(&checker);
+    const int updatesBefore = window->ControlUpdates();
+    EXPECT_EQ(run->loop.Run(), 1);  // the tool's code for a passed update
+    run->page->View().RemoveObserver(&checker);
+    EXPECT_TRUE(run->LogHas("[oVertaUpdate] Firmware Update Success!\r\n"));
+
+    EXPECT_EQ(checker.barMismatches, 0);
+    EXPECT_EQ(checker.textMismatches, 0);
+    EXPECT_TRUE(checker.hiddenShown.empty());
+    const int records = static_cast<int>(run->image.codeRows);
+    EXPECT_GT(records, 10);
+    EXPECT_TRUE(checker.downloadUppers.count(records))  // the range the download set: 0 .. the record count
+        << ::testing::PrintToString(checker.downloadUppers) << " " << records;
+    EXPECT_TRUE(checker.downloadPositions.count(records));
+    EXPECT_GE(static_cast<int>(checker.downloadPositions.size()), records);  // every record's step shown
+    const auto* erase = static_cast<QProgressBar*>(window->Control(kIdcEraseBar));
+    EXPECT_EQ(erase->maximum(), 6);
+    EXPECT_EQ(Shown(*window, kIdcErasePercent), " 100 %");
+    EXPECT_GT(checker.waitCursorSeen, 0);
+    EXPECT_EQ(checker.waitCursorMissing, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // What changed, not everything: about one control per view change.
+    EXPECT_LT(window->ControlUpdates() - updatesBefore, 3 * checker.changes);
+}
+
+TEST_F(PageWindowTest, AtItsFramePeriodTheWindowFollowsLessOftenAndCatchesUpWhenTheLoopIsIdle) {
+    auto run = Prepare("6810", ".681p", RunOptions::Image([](image::ImageSpec& spec) {
+                           spec.payload = image::PatternBytes(32 * 2000 + 7, 11);
+                       }));
+    GuiPageView window(*run->page, run->loop);
+    run->page->View().AddObserver(&window);
+    WindowChecker checker(window);
+    run->page->View().AddObserver(&checker);
+    const int before = window.ControlUpdates();
+    EXPECT_EQ(run->loop.Run(), 1);
+    run->page->View().RemoveObserver(&checker);
+    // Thousands of changes on virtual time in a few real milliseconds: the
+    // window followed a few of them, not each.
+    EXPECT_GT(checker.changes, 2000);
+    EXPECT_LT(window.ControlUpdates() - before, checker.changes / 4);
+    // The last changes are shown once the frame is over and Qt's loop runs.
+    QTest::qWait(3 * static_cast<int>(GuiPageView::kFramePeriod.count()));
+    for (const ControlId id : kTextControls)
+        EXPECT_EQ(Shown(window, id).toStdString(), run->page->View().Text(id)) << id;
+    const auto* download = static_cast<QProgressBar*>(window.Control(kIdcDownloadBar));
+    EXPECT_EQ(download->value(), run->page->View().Progress(kIdcDownloadBar).position);
+    run->page->View().RemoveObserver(&window);
+}
+
+TEST_F(PageWindowTest, TheBannerShowsTheVerifyOutcomeInItsColour) {
+    AddController("6810");
+    CUpdatePage& page = StartPageQuietly({"-dwp0"});
+    auto window = Attach(page, loop_);
+    const struct {
+        BannerColour colour;
+        const char* text;
+        QColor fill;
+    } cases[] = {
+        {BannerColour::Green, "Verify Pass!", QColor(0, 128, 0)},
+        {BannerColour::Red, "Verify Fail!", QColor(255, 0, 0)},
+        {BannerColour::Blue, "Device installed.\r\n", QColor(0, 0, 255)},
+    };
+    for (const auto& c : cases) {
+        page.View().SetBanner({c.colour, c.text});
+        const QImage picture = window->Banner().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(picture.pixelColor(1, 1), c.fill) << c.text;
+        EXPECT_FALSE(gui::test::PixelsOf(picture, Qt::white, {}, 40).isEmpty()) << c.text;
+    }
+}
+
+TEST_F(PageWindowTest, KeysReachThePagesOwnHandlerAndTopMostFollowsTheView) {
+    AddController("6810");
+    CUpdatePage& page = StartPageQuietly({"-dwp0"});
+    auto window = Attach(page, loop_);
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(HasDebugLine("[oVertaUpdate] Ctrl + Alt + L\r\n"));
+    EXPECT_FALSE(window->Control(kIdcLoadImage)->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_TRUE(HasDebugLine("[oVertaUpdate] Ctrl + Alt + U\r\n"));
+    EXPECT_TRUE(window->Control(kIdcLoadImage)->isEnabled());
+    EXPECT_FALSE(window->Control(kIdcLoadImage)->isVisible());
+    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);  // not the hotkey
+    EXPECT_EQ(CountDebugLines("[oVertaUpdate] Ctrl + Alt + L\r\n"), 1u);
+
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    page.View().SetTopMost(true);
+    EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(PageWindowTest, ClosingTheSheetEndsTheRunLikeClosingItAlwaysHas) {
+    AddController("6810");
+    CUpdatePage& page = StartPageQuietly({"-dwp0"});
+    auto window = Attach(page, loop_);
+    window->close();
+    EXPECT_TRUE(window->isVisible());  // the page lets go of it, not the close box
+    EXPECT_EQ(loop_.Run(), 0);
+}
+
+// The README's picture: the update window half-way through the download of a
+// simulated controller. OVERTA_SHOT_PATH names the file to write (the
+// screenshot command sets it); on a real X server the picture is taken from
+// the screen, so the X11 path is what is seen.
+TEST_F(PageWindowTest, ScreenshotDuringADownload) {
+    auto run = Prepare("6810", ".681p", RunOptions::Image([](image::ImageSpec& spec) {
+                           spec.payload = image::PatternBytes(32 * 400 + 7, 11);
+                       }));
+    auto window = Attach(*run->page, run->loop);
+    window->move(40, 40);
+    for (int i = 0; i < 50 && !(window->windowHandle() && window->windowHandle()->isExposed()); ++i)
+        QTest::qWait(20);
+    WindowChecker checker(*window);
+    QImage shot;
+    checker.onChange = [&](const PageView& view) {
+        const ProgressBar& bar = view.Progress(kIdcDownloadBar);
+        if (!shot.isNull() || bar.upper < 100 || bar.position != bar.upper / 2) return;
+        run->page->PaintResultBanner();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        QCoreApplication::processEvents();
+        if (QGuiApplication::platformName() == "xcb") {
+            QTest::qWait(200);  // let the X server show the last paint
+            shot = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+        } else {
+            shot = window->grab().toImage();
+        }
+    };
+    run->page->View().AddObserver(&checker);
+    EXPECT_EQ(run->loop.Run(), 1);
+    run->page->View().RemoveObserver(&checker);
+    ASSERT_FALSE(shot.isNull());
+    shot = shot.convertToFormat(QImage::Format_RGB32);
+    const char* target = std::getenv("OVERTA_SHOT_PATH");
+    const std::string path = target ? target : gui::test::SavePicture(shot, "update-window");
+    if (target) ASSERT_TRUE(shot.save(QString::fromStdString(path))) << path;
+    // What the picture must show: the blue banner and a half-full download bar.
+    const QPoint offset = window->PageWidget()->mapTo(window.get(), QPoint(0, 0));
+    const QRect banner = window->Control(kIdcBanner)->geometry().translated(offset);
+    EXPECT_EQ(shot.pixelColor(banner.left() + 3, banner.top() + 3), QColor(0, 0, 255)) << path;
+    EXPECT_EQ(Shown(*window, kIdcDownloadPercent).toStdString().empty(), false);
+}
+
+}  // namespace
+}  // namespace overta::page::testing

@@ -1,0 +1,92 @@
+// The windows on a real X server: the test starts its own Xvfb (it picks a
+// free display number itself, -displayfd), runs the page window's screenshot
+// case on it through Qt's X11 platform, checks the picture taken from the
+// screen, and stops the server. Also: asking for the windows without any
+// display ends with one line and exit code 2.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/ChildProcess.h"
+
+namespace overta::gui {
+namespace {
+
+using overta::testing::ChildProcess;
+
+class XvfbTest : public ::testing::Test {
+protected:
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("overta-xvfb-" + std::to_string(::getpid()));
+    void SetUp() override { std::filesystem::create_directories(folder); }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+};
+
+std::string Xvfb() {
+    for (const char* path : {"/usr/bin/Xvfb", "/usr/local/bin/Xvfb"})
+        if (::access(path, X_OK) == 0) return path;
+    return {};
+}
+
+TEST_F(XvfbTest, TheUpdateWindowIsShownAndPhotographedOnARealXServer) {
+    const std::string server = Xvfb();
+    if (server.empty()) GTEST_SKIP() << "Xvfb is not installed (scripts/install-deps.sh installs it)";
+    ChildProcess xvfb(server, {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {}, folder,
+                      "xvfb");
+    ASSERT_TRUE(xvfb.Started());
+    ASSERT_TRUE(xvfb.WaitForOutput("\n")) << xvfb.Err();
+    const std::string display = ":" + xvfb.Out().substr(0, xvfb.Out().find('\n'));
+
+    const auto shot = folder / "update-window.png";
+    const int code = ChildProcess::Run(
+        OVERTA_GUI_TESTS, {"--gtest_filter=PageWindowTest.ScreenshotDuringADownload"},
+        {{"DISPLAY", display}, {"OVERTA_TEST_X11", "1"}, {"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", ""},
+         {"OVERTA_SHOT_PATH", shot.string()}},
+        folder, "shot");
+    std::ifstream out(folder / "shot.out");
+    const std::string log((std::istreambuf_iterator<char>(out)), {});
+    EXPECT_EQ(code, 0) << log;
+    EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << log;
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    std::ifstream png(shot, std::ios::binary);
+    char signature[8] = {};
+    png.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    EXPECT_GT(std::filesystem::file_size(shot), 1000u);
+
+    xvfb.Signal(SIGTERM);
+    EXPECT_EQ(xvfb.Wait(), 0);
+}
+
+TEST_F(XvfbTest, AskingForTheWindowsWithoutADisplayEndsWithOneLine) {
+    const struct {
+        const char* display;
+        const char* line;
+    } cases[] = {
+        {"", "OVERTA_UI=gui but no display (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+        // A display nobody answers on (a port nothing listens on).
+        {"127.0.0.1:5999", "cannot open the display 127.0.0.1:5999\n"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [program, name] : {std::pair{OVERTA_UPDATE_TOOL, "oVertaUpdate"},
+                                            std::pair{OVERTA_SUITE_TOOL, "oVerta8350Suite"}}) {
+            SCOPED_TRACE(std::string(name) + " DISPLAY=" + c.display);
+            const int code = ChildProcess::Run(
+                program, {"-cDumpUniformityTable"},
+                {{"OVERTA_UI", "gui"}, {"DISPLAY", c.display}, {"WAYLAND_DISPLAY", ""}, {"QT_QPA_PLATFORM", ""},
+                 {"OVERTA_HOME", folder.string()}, {"OVERTA_DEVICE", "sim:" + (folder / "none.sock").string()}},
+                folder, "nodisplay");
+            EXPECT_EQ(code, 2);
+            std::ifstream err(folder / "nodisplay.err");
+            const std::string text((std::istreambuf_iterator<char>(err)), {});
+            EXPECT_EQ(text, std::string(name) + ": " + c.line);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace overta::gui

@@ -5,9 +5,15 @@
 // Device: the backend OVERTA_DEVICE names, by default the local ovsim.
 // Ctrl+C or SIGTERM ends the run the way closing the window does: the page is
 // destroyed, its controller closed, and the program ends with exit code 0.
+// History: every run is recorded (OVERTA_HISTORY says where, OVERTA_UNIT names
+// the unit); records queued for the line's server are sent after the page
+// has ended, so a slow server never holds up the run itself.
 #include "console/ConsoleDisclaimer.h"
 #include "console/ConsolePageView.h"
 #include "device/DeviceFactory.h"
+#include "history/RunOwner.h"
+#include "history/RunRecorder.h"
+#include "history/StationHistory.h"
 #include "platform/DebugOutputFactory.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBoxesFactory.h"
@@ -22,7 +28,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <pthread.h>
 #include <string>
@@ -86,15 +94,38 @@ int main(int argc, char** argv) {
     platform::SpawnProcessRunner processRunner;
     platform::TerminalPausePrompt pausePrompt;
 
+    history::StationHistory runHistory(
+        history::HistoryLocationFromEnvironment(), platform::ProgramFolder(), *debug,
+        [](const std::string& notice) { std::fprintf(stderr, "oVertaUpdate: %s\n", notice.c_str()); });
+    const char* unit = std::getenv("OVERTA_UNIT");
+    const int pid = history::CurrentPid();
+    history::RunRecorder recorder(
+        runHistory,
+        {history::StationName(), history::RunRecorder::ProgramVersion(), unit != nullptr ? unit : "", pid,
+         history::ProcessStartTicks(pid)},
+        history::NewRunId, [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        });
+
     AppServices services{
         page::PageServices{loop, *boxes, *debug, *bridge, fileDialog, processRunner, pausePrompt,
                            platform::ProgramFolder(), std::vector<std::string>(argv + 1, argv + argc),
                            platform::QuerySystemVersion()},
         disclaimer,
-        [&](page::CUpdatePage& page) { page.View().AddObserver(&view); },
-        [&](page::CUpdatePage& page) { page.View().RemoveObserver(&view); },
+        [&](page::CUpdatePage& page) {
+            page.View().AddObserver(&view);
+            page.SetRunObserver(&recorder);
+        },
+        [&](page::CUpdatePage& page) {
+            page.SetRunObserver(nullptr);
+            page.View().RemoveObserver(&view);
+        },
     };
     CPadFlasherApp app(std::move(services));
     app.InitInstance();
+    recorder.ProcessEnded(app.ExitCode());
+    runHistory.SendQueued();
     return app.ExitCode();
 }

@@ -39,7 +39,11 @@ protected:
             std::map<std::string, std::string>{{"OVERTA_DEVICE", "sim:" + (device.empty() ? socket_ : device)},
                                                {"OVERTA_HOME", folder_.string()},
                                                {"OVERTA_DEBUG", "stderr"},
-                                               {"OVERTA_UI", "console"}},
+                                               {"OVERTA_UI", "console"},
+                                               // The run history goes into the test's folder,
+                                               // never into a station's own.
+                                               {"XDG_STATE_HOME", (folder_ / "xdg-state").string()},
+                                               {"OVERTA_HISTORY", ""}},
             folder_, name);
     }
 

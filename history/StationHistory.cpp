@@ -1,30 +1,10 @@
 #include "history/StationHistory.h"
 
-#include "history/PostgresHistory.h"
 #include "history/RunOwner.h"
 #include "history/RunRecordJson.h"
 #include "platform/WholeFile.h"
 
 namespace overta::history {
-
-SyncResult SyncOutbox(SqliteHistory& local, const std::string& url, int statementTimeoutMs) {
-    SyncResult result;
-    try {
-        const auto queued = local.QueuedRecords();
-        result.left = queued.size();
-        if (queued.empty()) return result;
-        PostgresHistory server(url, statementTimeoutMs);
-        for (const auto& record : queued) {
-            server.Save(record);
-            local.Dequeue(record.runId);
-            ++result.sent;
-            --result.left;
-        }
-    } catch (const HistoryError& e) {
-        result.error = e.what();
-    }
-    return result;
-}
 
 StationHistory::StationHistory(HistoryLocation location, std::string resultFolder, platform::DebugOutput& debug,
                                Notice notice)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "history/HistoryLocation.h"
+#include "history/OutboxSync.h"
 #include "history/RunRecorder.h"
 #include "history/SqliteHistory.h"
 #include "platform/DebugOutput.h"
@@ -25,16 +26,6 @@ inline constexpr const char* kResultJsonName = "FW_UpdateResult.json";
 
 // The update tool's time limit for one statement on the server.
 inline constexpr int kStationStatementTimeoutMs = 5000;
-
-struct SyncResult {
-    std::size_t sent = 0;
-    std::size_t left = 0;
-    std::string error;  // empty when every queued record reached the server
-};
-
-// Sends the queued records of `local` to the server at `url`, oldest first;
-// each leaves the queue once the server has committed it.
-SyncResult SyncOutbox(SqliteHistory& local, const std::string& url, int statementTimeoutMs);
 
 class StationHistory final : public RunSink {
 public:

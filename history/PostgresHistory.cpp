@@ -137,7 +137,12 @@ PostgresHistory::PostgresHistory(const std::string& url, int statementTimeoutMs)
 
 PostgresHistory::~PostgresHistory() { PQfinish(conn_); }
 
-void PostgresHistory::Exec(const std::string& sql) { Run(conn_, sql, {}); }
+// Without parameters, so one text may hold several statements (a migration).
+void PostgresHistory::Exec(const std::string& sql) {
+    Result result(PQexec(conn_, sql.c_str()));
+    const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw HistoryError("server: " + ErrorText(conn_));
+}
 
 int PostgresHistory::SchemaVersion() {
     auto r = Run(conn_, "SELECT coalesce(max(version), 0) FROM overta_history_schema", {});

@@ -14,6 +14,8 @@ namespace {
 
 constexpr const char* kMigrations[] = {
     R"sql(
+-- The record text is moved out of the row (toast_tuple_target), so a scan of
+-- the columns that lists and stats read stays small.
 CREATE TABLE overta_runs (
   run_id TEXT PRIMARY KEY,
   station TEXT NOT NULL,
@@ -29,7 +31,7 @@ CREATE TABLE overta_runs (
   pid INTEGER NOT NULL,
   process_start BIGINT NOT NULL,
   record TEXT NOT NULL
-);
+) WITH (toast_tuple_target = 128);
 CREATE INDEX overta_runs_started_at ON overta_runs(started_at);
 CREATE INDEX overta_runs_unit ON overta_runs(unit);
 )sql",

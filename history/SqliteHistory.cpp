@@ -35,6 +35,8 @@ CREATE TABLE runs (
 CREATE INDEX runs_started_at ON runs(started_at);
 CREATE INDEX runs_unit ON runs(unit);
 CREATE INDEX runs_verdict ON runs(verdict);
+-- Everything stats reads, so it scans this index and never the records.
+CREATE INDEX runs_stats ON runs(day, station, firmware, verdict, retries, duration_ms);
 CREATE TABLE outbox (
   run_id TEXT PRIMARY KEY,
   queued_at INTEGER NOT NULL

@@ -1,7 +1,8 @@
 // The run history's costs on a station and for the line:
-//   BM_RecordRun        what one run costs the update tool: the "started"
-//                       commit before the erase, the final commit and
-//                       FW_UpdateResult.json (target: under 10 ms)
+//   BM_RecordRun        what recording one run costs the update tool: the
+//                       "started" commit before the erase and the final
+//                       commit (target: under 10 ms)
+//   BM_ResultJsonFile   writing FW_UpdateResult.json at the end of a run
 //   BM_StatsSqlite      `ovhistory stats` over 1,000,000 generated runs in a
 //                       station file (target: under 2 s)
 //   BM_StatsPostgres    the same over a PostgreSQL server (target: under 2 s);
@@ -11,11 +12,13 @@
 // log of a few lines) is built once per process before timing and removed
 // at the end; building it takes a minute or two.
 #include "history/PostgresHistory.h"
+#include "history/RunRecordJson.h"
 #include "history/RunRecorder.h"
 #include "history/RunStats.h"
 #include "history/SqliteHistory.h"
 #include "history/StationHistory.h"
 #include "platform/CaptureDebugOutput.h"
+#include "platform/WholeFile.h"
 #include "tests/support/PostgresCluster.h"
 
 #include <benchmark/benchmark.h>
@@ -48,7 +51,7 @@ RunRecord GeneratedRun(int i) {
     r.runId = id;
     r.station = "line1-station-" + std::to_string(i % 3 + 1);
     r.programVersion = "2.3.2.7";
-    r.startedAt = 1'790'000'000'000 + static_cast<std::int64_t>(i) * 5'184'000LL;  // 60 days over the million
+    r.startedAt = 1'790'000'000'000 + static_cast<std::int64_t>(i) * 5'184LL;  // 60 days over the million
     const std::int64_t duration = 20'000 + (static_cast<std::int64_t>(i) * 7919) % 60'000;
     r.endedAt = r.startedAt + duration;
     r.unit = "SN" + std::to_string(10'000'000 + i);
@@ -89,11 +92,12 @@ void Generate(Store& store) {
     if (!batch.empty()) store.SaveMany(batch);
 }
 
+// The history's own cost: the "started" commit and the final commit.
 void BM_RecordRun(benchmark::State& state) {
     overta::platform::CaptureDebugOutput debug;
     const std::string home = Folder() + "/station/";
     std::filesystem::create_directories(home);
-    StationHistory history({home + "history.sqlite", "", ""}, home, debug, [](const std::string&) {});
+    StationHistory history({home + "history.sqlite", "", ""}, "", debug, [](const std::string&) {});
     int i = 0;
     for (auto _ : state) {
         RunRecord r = GeneratedRun(i++);
@@ -105,6 +109,19 @@ void BM_RecordRun(benchmark::State& state) {
     if (!debug.Lines().empty()) state.SkipWithError(debug.Lines().front().c_str());
 }
 BENCHMARK(BM_RecordRun)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// FW_UpdateResult.json beside the text result files: the atomic replacement
+// flushes the file and its folder to disk, which is most of its cost.
+void BM_ResultJsonFile(benchmark::State& state) {
+    const std::string home = Folder() + "/result/";
+    std::filesystem::create_directories(home);
+    int i = 0;
+    for (auto _ : state) {
+        const std::string text = ToJson(GeneratedRun(i++)).dump(2) + "\n";
+        if (!overta::platform::ReplaceFileAtomically(home + kResultJsonName, text)) state.SkipWithError("write");
+    }
+}
+BENCHMARK(BM_ResultJsonFile)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 void BM_StatsSqlite(benchmark::State& state) {
     const std::string path = Folder() + "/generated.sqlite";

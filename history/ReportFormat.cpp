@@ -172,9 +172,10 @@ std::string RecordReport(const RunRecord& r, const std::string& shownVerdict) {
                                      r.target.crc.c_str(), r.target.parameterCrc.c_str(),
                                      r.target.parameterVersion.c_str())
                             : std::string("-"));
-    ReportRows steps{{"step", "started (UTC)", "duration s", "result", "records"}};
+    // Steps in milliseconds: most take well under a second.
+    ReportRows steps{{"step", "started (UTC)", "duration ms", "result", "records"}};
     for (const auto& s : r.steps)
-        steps.push_back({s.name, TimestampText(s.startedAt), DurationText(s.durationMs),
+        steps.push_back({s.name, TimestampText(s.startedAt), s.durationMs >= 0 ? std::to_string(s.durationMs) : "-",
                          s.result.empty() ? "-" : s.result, s.records >= 0 ? std::to_string(s.records) : ""});
     text += "\n" + TableText(steps);
     text += "\nupdate log:\n";

@@ -81,7 +81,9 @@ TEST(RunRecordTimes, DaysTimestampsAndTheirParsing) {
     for (const auto& c : cases) {
         std::int64_t ms = 0;
         EXPECT_EQ(ParseTimestamp(c.text, ms), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(ms, c.ms) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(ms, c.ms) << c.text;
+        }
     }
 }
 
@@ -209,7 +211,7 @@ TEST(ReportFormat, ExportRowsMatchTheirHeader) {
     EXPECT_EQ(row.back(), "load:ok:3 erase:ok:66 wait-after-erase:ok:2934 download:ok:151:2050 reset:-:-1");
     const std::string report = RecordReport(r, "interrupted");
     EXPECT_NE(report.find("verdict            interrupted\n"), std::string::npos) << report;
-    EXPECT_NE(report.find("download          2026-09-21T14:13:23.003Z  0.1         ok      2050"),
+    EXPECT_NE(report.find("download          2026-09-21T14:13:23.003Z  151          ok      2050"),
               std::string::npos)
         << report;
     EXPECT_EQ(report.find('\r'), std::string::npos);

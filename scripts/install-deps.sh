@@ -7,6 +7,10 @@ packages=(
   cmake ninja-build gcc g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
+  # The run history: the station's SQLite file, the line's PostgreSQL server
+  # (libpq), and the server itself for the tests, which start a throwaway
+  # cluster of their own (Debian's default cluster is not used).
+  libsqlite3-dev libpq-dev postgresql
   clang libclang-rt-14-dev
   # The window front end: Qt 6 Widgets (and QtTest for its tests), Qt's X11, Wayland
   # and offscreen platforms, Liberation Sans as the metric-compatible stand-in

@@ -4,26 +4,27 @@
 # Installs what is missing, builds, starts ovsim with a simulated controller,
 # builds a firmware image for it with ovimage and runs oVertaUpdate in console
 # mode against it, as a line station would: unattended (-fu1), with the
-# image and its identity named as the target. Exits 0 only when the tool
-# reports a passed update (its exit code 1).
+# image and its identity named as the target, then shows the run the history
+# kept (ovhistory show). Exits 0 only when the tool reports a passed update
+# (its exit code 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 build=${OVERTA_BUILD_DIR:-build-release}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target oVertaUpdate oVerta8350Suite ovsim ovimage devcon
+cmake --build "$build" -j "$(nproc)" --target oVertaUpdate oVerta8350Suite ovsim ovimage devcon ovhistory
 
 exe() { find "$build/apps" -maxdepth 2 -type f -name "$1" -perm -u+x 2>/dev/null | head -n 1; }
-ovsim=$(exe ovsim); ovimage=$(exe ovimage); update=$(exe oVertaUpdate)
+ovsim=$(exe ovsim); ovimage=$(exe ovimage); update=$(exe oVertaUpdate); ovhistory=$(exe ovhistory)
 
 echo "programs built:"
-for p in oVertaUpdate oVerta8350Suite ovsim ovimage devcon; do
+for p in oVertaUpdate oVerta8350Suite ovsim ovimage devcon ovhistory; do
   path=$(exe "$p")
   printf '  %-16s %s\n' "$p" "${path:-not built yet}"
 done
 
-for p in oVertaUpdate oVerta8350Suite ovsim ovimage devcon; do
+for p in oVertaUpdate oVerta8350Suite ovsim ovimage devcon ovhistory; do
   [[ -n "$(exe "$p")" ]] || { echo "main job: no update was run: $p is not built." >&2; exit 1; }
 done
 suite=$(exe oVerta8350Suite); devcon=$(exe devcon)
@@ -34,7 +35,10 @@ abs() { readlink -f "$1"; }
 work=$(mktemp -d /tmp/overta-main-job.XXXXXX)
 home="$work/home"; mkdir -p "$home" "$work/state"
 socket="$work/ovsim.sock"
+# The run history stays in the job's folder too (the station file of a real
+# line lives in $XDG_STATE_HOME/overta); OVERTA_UNIT names the unit.
 export OVERTA_DEVICE="sim:$socket" OVERTA_HOME="$home" OVERTA_UI=console
+export XDG_STATE_HOME="$work/xdg-state" OVERTA_HISTORY= OVERTA_UNIT=MAIN-JOB-0001
 ln -s "$(abs "$devcon")" "$home/devcon"
 ln -s "$(abs "$suite")" "$home/oVerta8350Suite"
 
@@ -62,6 +66,11 @@ echo "== the controller after the update"
 "$ovsim" show line1 | sed -n 1,12p
 echo "== FW_UpdateResult.txt"
 [[ -f "$home/FW_UpdateResult.txt" ]] && { tr -d '\r' <"$home/FW_UpdateResult.txt"; echo; }
+
+echo "== the run in the history (ovhistory list, then ovhistory show)"
+"$ovhistory" list --table --full-ids || true
+run=$( (grep -o '"runId": "[0-9a-f-]*"' "$home/FW_UpdateResult.json" 2>/dev/null || true) | head -n 1 | cut -d'"' -f4)
+if [[ -n "$run" ]]; then "$ovhistory" show "$run" || true; else echo "(no run recorded)"; fi
 
 if [[ $code -eq 1 ]]; then
   echo "main job: the update passed (oVertaUpdate exit code 1)."

@@ -5,15 +5,23 @@
 // Device: the backend OVERTA_DEVICE names, by default the local ovsim.
 // Ctrl+C or SIGTERM ends the run the way closing the window does: the page is
 // destroyed, its controller closed, and the program ends with exit code 0.
+// History: every run is recorded (OVERTA_HISTORY says where, OVERTA_UNIT names
+// the unit); records queued for the line's server are sent after the page
+// has ended, so a slow server never holds up the run itself.
 #include "apps/frontend/FrontEndFactory.h"
 #include "device/DeviceFactory.h"
+#include "history/RunOwner.h"
+#include "history/RunRecorder.h"
+#include "history/StationHistory.h"
 #include "platform/DebugOutputFactory.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SystemVersion.h"
 #include "updater/app/PadFlasherApp.h"
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <pthread.h>
 #include <string>
@@ -77,14 +85,37 @@ int main(int argc, char** argv) {
     if (!deviceError.empty()) std::fprintf(stderr, "oVertaUpdate: %s\n", deviceError.c_str());
     platform::SpawnProcessRunner processRunner;
 
+    history::StationHistory runHistory(
+        history::HistoryLocationFromEnvironment(), platform::ProgramFolder(), *debug,
+        [](const std::string& notice) { std::fprintf(stderr, "oVertaUpdate: %s\n", notice.c_str()); });
+    const char* unit = std::getenv("OVERTA_UNIT");
+    const int pid = history::CurrentPid();
+    history::RunRecorder recorder(
+        runHistory,
+        {history::StationName(), history::RunRecorder::ProgramVersion(), unit != nullptr ? unit : "", pid,
+         history::ProcessStartTicks(pid)},
+        history::NewRunId, [] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        });
+
     AppServices services{
         page::PageServices{loop, frontEnd->Boxes(), *debug, *bridge, frontEnd->Files(), processRunner,
                            frontEnd->Pause(), platform::ProgramFolder(), arguments, platform::QuerySystemVersion()},
         frontEnd->Disclaimer(),
-        [&](page::CUpdatePage& page) { frontEnd->Attach(page); },
-        [&](page::CUpdatePage& page) { frontEnd->Detach(page); },
+        [&](page::CUpdatePage& page) {
+            frontEnd->Attach(page);
+            page.SetRunObserver(&recorder);
+        },
+        [&](page::CUpdatePage& page) {
+            page.SetRunObserver(nullptr);
+            frontEnd->Detach(page);
+        },
     };
     CPadFlasherApp app(std::move(services));
     app.InitInstance();
+    recorder.ProcessEnded(app.ExitCode());
+    runHistory.SendQueued();
     return app.ExitCode();
 }

@@ -56,7 +56,11 @@ protected:
                          // The disclaimer record's folder: this test's own.
                          {"XDG_CONFIG_HOME", (folder_ / "config").string()},
                          {"OVERTA_DEBUG", "stderr"},
-                         {"OVERTA_UI", "console"}});
+                         {"OVERTA_UI", "console"},
+                         // The run history goes into the test's folder,
+                         // never into a station's own.
+                         {"XDG_STATE_HOME", (folder_ / "xdg-state").string()},
+                         {"OVERTA_HISTORY", ""}});
         return std::make_unique<ChildProcess>(UPDATE_TOOL_PATH, args, settings, folder_, name);
     }
 

@@ -4,6 +4,17 @@
 
 namespace overta::page {
 
+RunObserver& NoRunObserver() {
+    struct Nobody final : RunObserver {
+        void StepStarted(const CUpdatePage&, RunStep) override {}
+        void StepEnded(const CUpdatePage&, RunStep, bool) override {}
+        void RetryStarted(const CUpdatePage&) override {}
+        void RunEnded(const CUpdatePage&, RunOutcome, int) override {}
+    };
+    static Nobody nobody;
+    return nobody;
+}
+
 CUpdatePage::CUpdatePage(PageServices services)
     : services_(std::move(services)), settingsPath_(SettingsFilePath(services_.programFolder)) {
     // Construction touches no device: texts empty, no handle; the start

@@ -40,6 +40,7 @@
 #include "updater/image/FirmwareImage.h"
 #include "updater/image/ImageReadResult.h"
 #include "updater/page/PageView.h"
+#include "updater/page/RunObserver.h"
 #include "updater/workflow/RegisterFile.h"
 #include "updater/workflow/ResultFiles.h"
 #include "updater/workflow/UpdateRecord.h"
@@ -159,6 +160,9 @@ public:
     int LoopCount() const { return loopCount_; }
     int VerifyState() const { return verifyState_; }
     const workflow::UpdateRecord& Record() const { return updateRecord_; }
+
+    // Who is told about each run (the run history); nobody by default.
+    void SetRunObserver(RunObserver* observer) { runObserver_ = observer != nullptr ? observer : &NoRunObserver(); }
 
     // The banner text the page starts with.
     static constexpr const char* kTitleBase = "oVertaUpdate v2.3.2.7 For ";
@@ -288,6 +292,8 @@ private:
     std::array<std::uint8_t, device::kBarcodeBlockBytes> barcodeBuffer_{};
     std::string barcodeText_;
     bool barcodeRead_ = false;
+
+    RunObserver* runObserver_ = &NoRunObserver();
 };
 
 }  // namespace overta::page

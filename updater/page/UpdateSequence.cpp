@@ -113,8 +113,11 @@ void CUpdatePage::OnUpdateStep() {
 }
 
 void CUpdatePage::CheckAlreadyUpdated(bool& ended) {
+    runObserver_->StepStarted(*this, RunStep::AlreadyUpdatedCheck);
     Output().LogAndDebug("[oVertaUpdate] Check FW Information.\r\n");
-    if (!ControllerMatchesTarget()) return;
+    const bool matches = ControllerMatchesTarget();
+    runObserver_->StepEnded(*this, RunStep::AlreadyUpdatedCheck, matches);
+    if (!matches) return;
     std::string message;
     if (workflow::IsFullIdentityType(info_.typeCode.load())) {
         message = Format(
@@ -132,6 +135,7 @@ void CUpdatePage::CheckAlreadyUpdated(bool& ended) {
     if (settings_.AutoExit == 0) Box(message, "oVertaUpdate", platform::BoxButtons::Ok, platform::BoxIcon::Warning);
     WriteResultFile(workflow::RunEnd::Finished);
     WriteSimpleResultFile();
+    runObserver_->RunEnded(*this, RunOutcome::Passed, settings_.LoopTest == 0 ? 1 : -1);
     if (settings_.LoopTest == 0) {
         services_.loop.Quit(1);
         ended = true;
@@ -141,8 +145,11 @@ void CUpdatePage::CheckAlreadyUpdated(bool& ended) {
 // --- the steps ---
 
 void CUpdatePage::LoadStep() {
+    runObserver_->StepStarted(*this, RunStep::Load);
     Output().LogAndDebug("[oVertaUpdate] Load Image.\r\n");
-    if (LoadImage() != 0) {
+    const int loaded = LoadImage();
+    runObserver_->StepEnded(*this, RunStep::Load, loaded != 0);
+    if (loaded != 0) {
         retryPending_ = false;
         imageLoaded_ = true;
         PostPageMessage(WM_UPDATE_STEP);
@@ -156,7 +163,10 @@ void CUpdatePage::EraseStep() {
     workflow::MarkEraseStart(updateRecord_, services_.loop.GetClock().Now());
     busy_ = true;
     if (versionBeforeErase_.empty()) versionBeforeErase_ = info_.firmwareVersion;
-    if (EraseApplication() == 0) {
+    runObserver_->StepStarted(*this, RunStep::Erase);
+    const int erased = EraseApplication();
+    runObserver_->StepEnded(*this, RunStep::Erase, erased != 0);
+    if (erased == 0) {
         updateLog_ += "[oVertaUpdate] Erase device fail\r\n";
         PostPageMessage(WM_UPDATE_FAILED);
         statusText_ = "Erase Fail!";
@@ -177,6 +187,7 @@ void CUpdatePage::DownloadStep() {
     Output().LogAndDebug("[oVertaUpdate] Download Image.\r\n");
     services_.loop.KillTimer(*this, kWaitAfterEraseTimer);
     busy_ = true;
+    runObserver_->StepStarted(*this, RunStep::Download);
     int result = 0;
     switch (info_.typeCode.load()) {
         case 1:
@@ -197,6 +208,7 @@ void CUpdatePage::DownloadStep() {
             break;
         default: break;
     }
+    runObserver_->StepEnded(*this, RunStep::Download, result != 0);
     if (result == 0) {
         updateLog_ += "[oVertaUpdate] Download Image Fail\r\n";
         statusText_ = "Downloading Fail!";
@@ -219,6 +231,7 @@ void CUpdatePage::ResetStep() {
     const WaitCursor wait(view_);
     auto& bridge = services_.bridge;
     const std::int32_t code = info_.typeCode.load();
+    runObserver_->StepStarted(*this, RunStep::Reset);
     Output().LogAndDebug("[oVertaUpdate] Reset Controller.\r\n");
     if (IsMcuResetCode(code)) {
         if (bridge.DevMCUReset(deviceHandle_) == 0) {
@@ -227,6 +240,7 @@ void CUpdatePage::ResetStep() {
                     platform::BoxIcon::Warning);
             updateLog_ += "[oVertaUpdate] MCU Reset Fail!\r\n";
             if (workflow::IsRecordWritingType(code)) WriteRecordWithStatus(workflow::kRecordStatusFailure);
+            runObserver_->RunEnded(*this, RunOutcome::Halted, -1);
             return;  // the run halts here
         }
         updateLog_ += "[oVertaUpdate] MCU Reset success\r\n";
@@ -273,7 +287,10 @@ void CUpdatePage::ResetStep() {
                     updateLog_ += "[oVertaUpdate] Reset DAC Fail!\r\n";
                     Box("DAC Calibration Fail!\r\nPlease try again.", "Error!", platform::BoxButtons::Ok,
                         platform::BoxIcon::Warning);
-                    if (halts) return;
+                    if (halts) {
+                        runObserver_->RunEnded(*this, RunOutcome::Halted, -1);
+                        return;
+                    }
                 }
                 statusText_ = "DAC Calibration Done!";
             }
@@ -286,14 +303,23 @@ void CUpdatePage::ResetStep() {
             if (info_.modelName.find("1XXX") != std::string::npos || info_.modelName.find("2XXX") != std::string::npos) {
                 Box("This Model do NOT Need Hardware Calibration !!", "WARRING", platform::BoxButtons::Ok,
                     platform::BoxIcon::None, false);
-            } else if (!RunHardwareCalibration()) {
-                Box("Kv8350 Hardware Calibration Fail !!", "WARRING", platform::BoxButtons::Ok, platform::BoxIcon::None,
-                    false);
+            } else {
+                runObserver_->StepStarted(*this, RunStep::Calibration);
+                const bool calibrated = RunHardwareCalibration();
+                runObserver_->StepEnded(*this, RunStep::Calibration, calibrated);
+                if (!calibrated)
+                    Box("Kv8350 Hardware Calibration Fail !!", "WARRING", platform::BoxButtons::Ok,
+                        platform::BoxIcon::None, false);
             }
         }
-        if (settings_.Kv8350UniformityTable != 0 && !StartUniformityTool())
-            Box("Kv8350 Create Uniformity Table Fail !!", "WARRING", platform::BoxButtons::Ok, platform::BoxIcon::None,
-                false);
+        if (settings_.Kv8350UniformityTable != 0) {
+            runObserver_->StepStarted(*this, RunStep::UniformityTable);
+            const bool built = StartUniformityTool();
+            runObserver_->StepEnded(*this, RunStep::UniformityTable, built);
+            if (!built)
+                Box("Kv8350 Create Uniformity Table Fail !!", "WARRING", platform::BoxButtons::Ok,
+                    platform::BoxIcon::None, false);
+        }
     } else if (code != 18 && code != 20 && success) {
         if (bridge.ResetDevFirmware(deviceHandle_) == 0) {
             success = false;
@@ -301,11 +327,15 @@ void CUpdatePage::ResetStep() {
             Box("Reset parameters Fail!\r\nPlease try again.", "Error!", platform::BoxButtons::Ok,
                 platform::BoxIcon::Warning);
             statusText_ = "Reset Controller Fail!";
-            if (halts) return;
+            if (halts) {
+                runObserver_->RunEnded(*this, RunOutcome::Halted, -1);
+                return;
+            }
         }
     }
 
     updateLog_ += "[oVertaUpdate] Reset parameters success\r\n";
+    runObserver_->StepEnded(*this, RunStep::Reset, success);
     if (success) {
         retryPending_ = false;
         updateDone_ = true;
@@ -363,6 +393,7 @@ void CUpdatePage::FinalStep() {
         Debug("[oVertaUpdate] Check FW Register.\r\n");
         if (!CheckRegisters()) {  // reported there; the run halts
             WriteFailedResultFiles();
+            runObserver_->RunEnded(*this, RunOutcome::Halted, -1);
             return;
         }
         statusText_ = "Check Reg OK!\r\n";
@@ -377,7 +408,10 @@ void CUpdatePage::FinalStep() {
             PostPageMessage(WM_UPDATE_FAILED);
         } else {
             const bool full = workflow::IsFullIdentityType(code);
-            if (!ControllerMatchesTarget()) {
+            runObserver_->StepStarted(*this, RunStep::FinalComparison);
+            const bool matches = ControllerMatchesTarget();
+            runObserver_->StepEnded(*this, RunStep::FinalComparison, matches);
+            if (!matches) {
                 const std::string message =
                     full ? Format("Model: %s, Version: %s, CRC: %s,Parameter CRC: %s,Parameter Version: %s is different "
                                   "with Target Firmware!",
@@ -390,6 +424,7 @@ void CUpdatePage::FinalStep() {
                 WriteFailedResultFiles();
                 Refresh();
                 Box(message, "oVertaUpdate", platform::BoxButtons::Ok, platform::BoxIcon::Error);
+                runObserver_->RunEnded(*this, RunOutcome::Failed, 0);
                 services_.loop.Quit(0);
                 return;
             }
@@ -412,6 +447,7 @@ void CUpdatePage::FinalStep() {
     if (HasBarcodeBlock(code) && settings_.BackupBarcodeInfo != 0) RestoreBarcodeInfo();
     WriteResultFile(workflow::RunEnd::Finished);
     WriteSimpleResultFile();
+    runObserver_->RunEnded(*this, RunOutcome::Passed, settings_.AutoExit != 0 && settings_.LoopTest == 0 ? 1 : -1);
     Refresh();
     if (settings_.AutoExit == 0) {
         Box("Firmware Update Finish!", "oVertaUpdate", platform::BoxButtons::Ok, platform::BoxIcon::Information);

@@ -24,6 +24,7 @@ void CUpdatePage::OnUpdateFailed() {
         waitSeconds_ = 0;
         services_.loop.SetTimer(*this, kWaitAfterDownloadTimer, kWaitTickMs);
         Refresh();
+        runObserver_->RetryStarted(*this);
         return;
     }
     versionBeforeErase_.clear();
@@ -37,6 +38,7 @@ void CUpdatePage::OnUpdateFailed() {
         Box("Firmware update FAIL! Please try again", "oVertaUpdate", platform::BoxButtons::Ok,
             platform::BoxIcon::Warning, false);
     statusText_ = "Firmware update FAIL! Please try again!";
+    runObserver_->RunEnded(*this, RunOutcome::Failed, settings_.AutoExit != 0 ? 0 : -1);
     if (settings_.AutoExit != 0) {
         services_.loop.Quit(0);
     } else {

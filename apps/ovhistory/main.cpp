@@ -1,0 +1,268 @@
+// ovhistory: the line's record of every update run.
+//
+//   ovhistory [--history WHERE | --local] list   [filters] [--csv|--json|--table] [--full-ids]
+//   ovhistory [--history WHERE | --local] show RUN [--json]
+//   ovhistory [--history WHERE | --local] export (--csv|--json) [filters]
+//   ovhistory [--history WHERE | --local] stats  [filters] [--csv|--json|--table]
+//   ovhistory sync [--to URL]
+//
+// WHERE is sqlite:/path or a postgresql:// URL; without it the history is
+// the one OVERTA_HISTORY names (the server when it names one), else the
+// station's own file; --local always reads the station's file. Filters:
+// --unit, --station, --verdict, --firmware, --from, --to (dates or times in
+// UTC, --to exclusive). Lists and stats are tables on a terminal and CSV
+// otherwise. Exit codes: 0 done, 1 the history could not be read or the run
+// was not found, 2 a wrong command line.
+#include "history/HistoryLocation.h"
+#include "history/PostgresHistory.h"
+#include "history/ReportFormat.h"
+#include "history/RunOwner.h"
+#include "history/RunRecordJson.h"
+#include "history/RunStats.h"
+#include "history/SqliteHistory.h"
+#include "history/StationHistory.h"
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+using namespace overta::history;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct Options {
+    std::string where;
+    bool local = false;
+    RunFilter filter;
+    std::string from, to;
+    bool csv = false, json = false, table = false, fullIds = false;
+    std::string run;
+    std::string syncTo;
+};
+
+void AddFilters(CLI::App* command, Options& o) {
+    command->add_option("--unit", o.filter.unit, "only this unit");
+    command->add_option("--station", o.filter.station, "only this station");
+    command->add_option("--verdict", o.filter.verdict, "pass, fail, halted, interrupted or started");
+    command->add_option("--firmware", o.filter.firmware, "only runs about this firmware version");
+    command->add_option("--from", o.from, "runs started at or after (YYYY-MM-DD[THH:MM[:SS]], UTC)");
+    command->add_option("--to", o.to, "runs started before (same form)");
+}
+
+void AddFormats(CLI::App* command, Options& o, bool withTable) {
+    command->add_flag("--csv", o.csv, "CSV");
+    command->add_flag("--json", o.json, "JSON");
+    if (withTable) command->add_flag("--table", o.table, "an aligned table");
+}
+
+// The history a reading command works on.
+std::unique_ptr<HistoryStore> OpenStore(const Options& o) {
+    const HistoryLocation env = HistoryLocationFromEnvironment();
+    if (o.local || (o.where.empty() && env.serverUrl.empty())) {
+        if (!env.error.empty() && !o.local) throw HistoryError(env.error);
+        if (env.sqlitePath.empty()) throw HistoryError("no station history: neither XDG_STATE_HOME nor HOME is set");
+        return std::make_unique<SqliteHistory>(env.sqlitePath, false);
+    }
+    const std::string where = o.where.empty() ? env.serverUrl : o.where;
+    if (IsServerUrl(where)) return std::make_unique<PostgresHistory>(where);
+    if (where.rfind("sqlite:", 0) == 0 && where.size() > 7) return std::make_unique<SqliteHistory>(where.substr(7), false);
+    throw HistoryError("--history takes sqlite:/path or a postgresql:// URL");
+}
+
+std::string Shown(const std::string& verdict, const std::string& station, int pid, std::int64_t start,
+                  const std::string& thisStation) {
+    return ShownVerdict(verdict, station, pid, start, thisStation);
+}
+
+// A "started" row picked by --verdict interrupted is shown only when its
+// process is gone, and --verdict started only while it lives.
+bool Wanted(const RunFilter& filter, const std::string& shown) {
+    return filter.verdict.empty() || filter.verdict == shown;
+}
+
+enum class Form { Table, Csv, Json };
+Form ChosenForm(const Options& o) {
+    if (o.json) return Form::Json;
+    if (o.csv) return Form::Csv;
+    if (o.table) return Form::Table;
+    return ::isatty(STDOUT_FILENO) != 0 ? Form::Table : Form::Csv;
+}
+
+void PrintRows(const ReportRows& rows, Form form) {
+    if (form == Form::Table) {
+        std::cout << TableText(rows);
+        return;
+    }
+    for (const auto& row : rows) std::cout << CsvLine(row);
+}
+
+int List(HistoryStore& store, const Options& o) {
+    const std::string station = StationName();
+    std::vector<RunSummary> runs;
+    std::vector<std::string> shown;
+    for (auto& r : store.List(o.filter)) {
+        std::string verdict = Shown(r.verdict, r.station, r.pid, r.processStart, station);
+        if (!Wanted(o.filter, verdict)) continue;
+        shown.push_back(std::move(verdict));
+        runs.push_back(std::move(r));
+    }
+    const Form form = ChosenForm(o);
+    if (form == Form::Json) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const auto& r = runs[i];
+            out.push_back({{"runId", r.runId},
+                           {"startedAt", TimestampText(r.startedAt)},
+                           {"station", r.station},
+                           {"unit", r.unit},
+                           {"firmware", r.firmware},
+                           {"verdict", shown[i]},
+                           {"retries", r.retries},
+                           {"durationMs", r.durationMs >= 0 ? nlohmann::ordered_json(r.durationMs) : nullptr},
+                           {"exitCode", r.exitCode >= 0 ? nlohmann::ordered_json(r.exitCode) : nullptr}});
+        }
+        std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        return kExitOk;
+    }
+    PrintRows(ListRows(runs, shown, o.fullIds || form == Form::Csv), form);
+    return kExitOk;
+}
+
+int Show(HistoryStore& store, const Options& o) {
+    const auto record = store.Find(o.run);
+    if (!record) {
+        std::cerr << "ovhistory: no run " << o.run << " (or more than one starts so)\n";
+        return kExitFailed;
+    }
+    RunRecord shown = *record;
+    shown.verdict = Shown(record->verdict, record->station, record->pid, record->processStart, StationName());
+    if (o.json)
+        std::cout << ToJson(shown).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+    else
+        std::cout << RecordReport(shown, shown.verdict);
+    return kExitOk;
+}
+
+int Export(HistoryStore& store, const Options& o) {
+    const std::string station = StationName();
+    bool first = true;
+    if (o.csv) std::cout << CsvLine(ExportHeader());
+    if (o.json) std::cout << "[";
+    store.ForEachRecord(o.filter, [&](const RunRecord& record) {
+        RunRecord r = record;
+        r.verdict = Shown(r.verdict, r.station, r.pid, r.processStart, station);
+        if (!Wanted(o.filter, r.verdict)) return;
+        if (o.csv) {
+            std::cout << CsvLine(ExportRow(r, r.verdict));
+        } else {
+            std::cout << (first ? "\n" : ",\n")
+                      << ToJson(r).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        }
+        first = false;
+    });
+    if (o.json) std::cout << (first ? "]\n" : "\n]\n");
+    return kExitOk;
+}
+
+int Stats(HistoryStore& store, const Options& o) {
+    const auto rows = ComputeStats(store, o.filter);
+    const Form form = ChosenForm(o);
+    if (form == Form::Json) {
+        nlohmann::ordered_json out = nlohmann::ordered_json::array();
+        for (const auto& s : rows)
+            out.push_back({{"day", s.day},
+                           {"station", s.station},
+                           {"firmware", s.firmware},
+                           {"runs", s.runs},
+                           {"passed", s.passed},
+                           {"passRate", s.PassRate()},
+                           {"retries", s.retries},
+                           {"medianMs", s.medianMs >= 0 ? nlohmann::ordered_json(s.medianMs) : nullptr},
+                           {"p95Ms", s.p95Ms >= 0 ? nlohmann::ordered_json(s.p95Ms) : nullptr}});
+        std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        return kExitOk;
+    }
+    PrintRows(StatsRows(rows), form);
+    return kExitOk;
+}
+
+int Sync(const Options& o) {
+    const HistoryLocation env = HistoryLocationFromEnvironment();
+    const std::string url = o.syncTo.empty() ? env.serverUrl : o.syncTo;
+    if (!IsServerUrl(url)) {
+        std::cerr << "ovhistory: sync needs a server: --to postgresql://... or OVERTA_HISTORY\n";
+        return kExitUsage;
+    }
+    if (env.sqlitePath.empty()) throw HistoryError("no station history: neither XDG_STATE_HOME nor HOME is set");
+    SqliteHistory local(env.sqlitePath);
+    const SyncResult result = SyncOutbox(local, url, 0);
+    std::cout << "sent " << result.sent << " record(s), " << result.left << " left in the outbox\n";
+    if (!result.error.empty()) {
+        std::cerr << "ovhistory: " << result.error << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"ovhistory: the line's record of every oVertaUpdate run"};
+    app.require_subcommand(1, 1);
+    Options o;
+    app.add_option("--history", o.where, "sqlite:/path or postgresql://... (default: OVERTA_HISTORY, else the station's file)");
+    app.add_flag("--local", o.local, "the station's own file, whatever OVERTA_HISTORY says");
+
+    auto* list = app.add_subcommand("list", "one line per run, oldest first");
+    AddFilters(list, o);
+    AddFormats(list, o, true);
+    list->add_flag("--full-ids", o.fullIds, "whole run ids in the table");
+
+    auto* show = app.add_subcommand("show", "everything about one run");
+    show->add_option("RUN", o.run, "run id, or its first characters (at least 4)")->required();
+    show->add_flag("--json", o.json, "the record as JSON");
+
+    auto* exportCommand = app.add_subcommand("export", "whole records for another system");
+    AddFilters(exportCommand, o);
+    AddFormats(exportCommand, o, false);
+
+    auto* stats = app.add_subcommand("stats", "per day, station and firmware: runs, pass rate, retries, durations");
+    AddFilters(stats, o);
+    AddFormats(stats, o, true);
+
+    auto* sync = app.add_subcommand("sync", "send the station's outbox to the line's server");
+    sync->add_option("--to", o.syncTo, "the server (default: OVERTA_HISTORY)");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? kExitOk : kExitUsage;
+    }
+    if (exportCommand->parsed() && o.csv == o.json) {
+        std::cerr << "ovhistory: export takes exactly one of --csv and --json\n";
+        return kExitUsage;
+    }
+    if ((!o.from.empty() && !ParseTimestamp(o.from, o.filter.from)) ||
+        (!o.to.empty() && !ParseTimestamp(o.to, o.filter.to))) {
+        std::cerr << "ovhistory: --from and --to take YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS]\n";
+        return kExitUsage;
+    }
+    try {
+        if (sync->parsed()) return Sync(o);
+        auto store = OpenStore(o);
+        if (list->parsed()) return List(*store, o);
+        if (show->parsed()) return Show(*store, o);
+        if (exportCommand->parsed()) return Export(*store, o);
+        return Stats(*store, o);
+    } catch (const HistoryError& e) {
+        std::cerr << "ovhistory: " << e.what() << "\n";
+        return kExitFailed;
+    }
+}

@@ -1,0 +1,179 @@
+// The run history's costs on a station and for the line:
+//   BM_RecordRun        what recording one run costs the update tool: the
+//                       "started" commit before the erase and the final
+//                       commit (target: under 10 ms)
+//   BM_ResultJsonFile   writing FW_UpdateResult.json at the end of a run
+//   BM_StatsSqlite      `ovhistory stats` over 1,000,000 generated runs in a
+//                       station file (target: under 2 s)
+//   BM_StatsPostgres    the same over a PostgreSQL server (target: under 2 s);
+//                       OVERTA_BENCH_PG=postgresql://... names one, else a
+//                       throwaway cluster is started from Debian's package
+// The generated history (a million realistic records: steps, identities, a
+// log of a few lines) is built once per process before timing and removed
+// at the end; building it takes a minute or two.
+#include "history/PostgresHistory.h"
+#include "history/RunRecordJson.h"
+#include "history/RunRecorder.h"
+#include "history/RunStats.h"
+#include "history/SqliteHistory.h"
+#include "history/StationHistory.h"
+#include "platform/CaptureDebugOutput.h"
+#include "platform/WholeFile.h"
+#include "tests/support/PostgresCluster.h"
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using namespace overta::history;
+
+constexpr int kGeneratedRuns = 1'000'000;
+
+std::string Folder() {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/overta-history-bench-XXXXXX";
+        return std::string(::mkdtemp(pattern));
+    }();
+    return folder;
+}
+
+// Run i of the generated history: 3 stations, 2 firmware versions, 60 days,
+// a fail in 20, retries now and then, durations from 20 to 80 s.
+RunRecord GeneratedRun(int i) {
+    RunRecord r;
+    char id[40];
+    std::snprintf(id, sizeof id, "be9c0000-0000-4000-8000-%012d", i);
+    r.runId = id;
+    r.station = "line1-station-" + std::to_string(i % 3 + 1);
+    r.programVersion = "2.3.2.7";
+    r.startedAt = 1'790'000'000'000 + static_cast<std::int64_t>(i) * 5'184LL;  // 60 days over the million
+    const std::int64_t duration = 20'000 + (static_cast<std::int64_t>(i) * 7919) % 60'000;
+    r.endedAt = r.startedAt + duration;
+    r.unit = "SN" + std::to_string(10'000'000 + i);
+    r.before = {10, "P6810-8350", "5.12", "0x03E0", "0x5A31", "01.03"};
+    r.after = {10, "P6810-8350", i % 2 ? "5.21" : "5.20", "0X2D3B", "0X1234", "01.02"};
+    r.image = {i % 2 ? "img521.681p" : "img520.681p", 73854, "6810", i % 2 ? "5.21" : "5.20", "0x2D3B"};
+    r.target = {0, "P6810-8350", r.image.version, "0X2D3B", "0X1234", "01.02"};
+    const char* steps[] = {kStepLoad,  kStepErase,       kStepWaitAfterErase,      kStepDownload,
+                           kStepWaitAfterDownload, kStepReset, kStepCalibration, kStepUniformityTable,
+                           kStepFinalComparison};
+    std::int64_t at = r.startedAt;
+    for (const char* name : steps) {
+        r.steps.push_back({name, at, duration / 9, "ok", name == std::string(kStepDownload) ? 2050 : -1});
+        at += duration / 9;
+    }
+    r.retries = i % 13 == 0 ? 1 : 0;
+    r.verdict = i % 20 == 0 ? kVerdictFail : kVerdictPass;
+    r.exitCode = r.verdict == kVerdictPass ? 1 : 0;
+    r.updateLog =
+        "[oVertaUpdate] Load Image.\r\n[oVertaUpdate] Erase device success\r\n[oVertaUpdate] Download Image.\r\n"
+        "[oVertaUpdate] Download Image success, Wait PnP\r\n[oVertaUpdate] Reset Controller.\r\n"
+        "[oVertaUpdate] Firmware Update Success!\r\n[oVertaUpdate] FW Update Finish\r\noVertaAutoUpdate Result: PASS!";
+    r.pid = 1000 + i % 30000;
+    r.processStart = i;
+    return r;
+}
+
+template <typename Store>
+void Generate(Store& store) {
+    std::vector<RunRecord> batch;
+    for (int i = 0; i < kGeneratedRuns; ++i) {
+        batch.push_back(GeneratedRun(i));
+        if (batch.size() == 20'000) {
+            store.SaveMany(batch);
+            batch.clear();
+        }
+    }
+    if (!batch.empty()) store.SaveMany(batch);
+}
+
+// The history's own cost: the "started" commit and the final commit.
+void BM_RecordRun(benchmark::State& state) {
+    overta::platform::CaptureDebugOutput debug;
+    const std::string home = Folder() + "/station/";
+    std::filesystem::create_directories(home);
+    StationHistory history({home + "history.sqlite", "", ""}, "", debug, [](const std::string&) {});
+    int i = 0;
+    for (auto _ : state) {
+        RunRecord r = GeneratedRun(i++);
+        r.verdict = kVerdictStarted;
+        history.RunStarted(r);
+        r.verdict = kVerdictPass;
+        history.RunEnded(r);
+    }
+    if (!debug.Lines().empty()) state.SkipWithError(debug.Lines().front().c_str());
+}
+BENCHMARK(BM_RecordRun)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// FW_UpdateResult.json beside the text result files: the atomic replacement
+// flushes the file and its folder to disk, which is most of its cost.
+void BM_ResultJsonFile(benchmark::State& state) {
+    const std::string home = Folder() + "/result/";
+    std::filesystem::create_directories(home);
+    int i = 0;
+    for (auto _ : state) {
+        const std::string text = ToJson(GeneratedRun(i++)).dump(2) + "\n";
+        if (!overta::platform::ReplaceFileAtomically(home + kResultJsonName, text)) state.SkipWithError("write");
+    }
+}
+BENCHMARK(BM_ResultJsonFile)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+void BM_StatsSqlite(benchmark::State& state) {
+    const std::string path = Folder() + "/generated.sqlite";
+    static bool generated = false;
+    if (!generated) {
+        SqliteHistory store(path);
+        Generate(store);
+        generated = true;
+    }
+    SqliteHistory store(path, false);
+    std::size_t groups = 0;
+    for (auto _ : state) groups = ComputeStats(store, {}).size();
+    state.counters["groups"] = static_cast<double>(groups);
+    state.counters["runs"] = kGeneratedRuns;
+}
+BENCHMARK(BM_StatsSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StatsPostgres(benchmark::State& state) {
+    static std::unique_ptr<overta::testing::PostgresCluster> cluster;
+    std::string url = std::getenv("OVERTA_BENCH_PG") != nullptr ? std::getenv("OVERTA_BENCH_PG") : "";
+    static bool generated = false;
+    try {
+        if (url.empty()) {
+            if (!cluster) cluster = std::make_unique<overta::testing::PostgresCluster>();
+            if (!cluster->Ready()) {
+                state.SkipWithError(cluster->Error().c_str());
+                return;
+            }
+            url = cluster->Url();
+        }
+        PostgresHistory server(url);
+        if (!generated) {
+            Generate(server);
+            generated = true;
+        }
+        std::size_t groups = 0;
+        for (auto _ : state) groups = ComputeStats(server, {}).size();
+        state.counters["groups"] = static_cast<double>(groups);
+        state.counters["runs"] = kGeneratedRuns;
+    } catch (const HistoryError& e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_StatsPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder(), ignored);
+    return 0;
+}

@@ -1,0 +1,25 @@
+// Where the history lives, from OVERTA_HISTORY:
+//   unset or empty        the station's file, $XDG_STATE_HOME/overta/history.sqlite
+//                         ($HOME/.local/state/... without XDG_STATE_HOME)
+//   sqlite:/path          that file instead
+//   postgresql://... or postgres://...
+//                         the line's server as well; the station's file (default
+//                         place) keeps every record and the outbox
+#pragma once
+
+#include <string>
+
+namespace overta::history {
+
+struct HistoryLocation {
+    std::string sqlitePath;  // empty: no home folder to keep it in
+    std::string serverUrl;   // empty: station only
+    std::string error;       // an OVERTA_HISTORY this cannot read
+};
+
+HistoryLocation ParseHistoryLocation(const char* setting, const char* xdgStateHome, const char* home);
+HistoryLocation HistoryLocationFromEnvironment();
+
+bool IsServerUrl(const std::string& text);
+
+}  // namespace overta::history

@@ -1,0 +1,26 @@
+#include "history/OutboxSync.h"
+
+#include "history/PostgresHistory.h"
+
+namespace overta::history {
+
+SyncResult SyncOutbox(SqliteHistory& local, const std::string& url, int statementTimeoutMs) {
+    SyncResult result;
+    try {
+        const auto queued = local.QueuedRecords();
+        result.left = queued.size();
+        if (queued.empty()) return result;
+        PostgresHistory server(url, statementTimeoutMs);
+        for (const auto& record : queued) {
+            server.Save(record);
+            local.Dequeue(record.runId);
+            ++result.sent;
+            --result.left;
+        }
+    } catch (const HistoryError& e) {
+        result.error = e.what();
+    }
+    return result;
+}
+
+}  // namespace overta::history

@@ -1,0 +1,53 @@
+// PostgresHistory: the line-wide run history on a PostgreSQL server that all
+// stations share (libpq). The table has the station file's columns; the run
+// id is its primary key, so a record sent twice (a resend from an outbox
+// after a lost answer) replaces itself and is never counted twice.
+//
+// A connection is given a time limit (connect_timeout, 2 s unless the URL
+// sets one) and, for the update tool, a statement time limit, so a server
+// that is down or stalls costs a bounded wait and then an outbox entry. The
+// URL may carry a password: it is never written to a log or a message.
+#pragma once
+
+#include "history/HistoryStore.h"
+
+#include <string>
+#include <vector>
+
+struct pg_conn;
+struct pg_result;
+
+namespace overta::history {
+
+class PostgresHistory final : public HistoryStore {
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    // Connects and migrates; statementTimeoutMs 0 leaves statements unlimited.
+    explicit PostgresHistory(const std::string& url, int statementTimeoutMs = 0);
+    ~PostgresHistory() override;
+    PostgresHistory(const PostgresHistory&) = delete;
+    PostgresHistory& operator=(const PostgresHistory&) = delete;
+
+    void Save(const RunRecord& record) override;
+    std::vector<RunSummary> List(const RunFilter& filter) override;
+    std::optional<RunRecord> Find(const std::string& runIdOrPrefix) override;
+    void ForEachRecord(const RunFilter& filter, const std::function<void(const RunRecord&)>& each) override;
+    void ForEachStatsInput(const RunFilter& filter, const std::function<void(const StatsInput&)>& each) override;
+
+    // Many records in one transaction, a thousand rows per statement.
+    void SaveMany(const std::vector<RunRecord>& records);
+    int SchemaVersion();
+
+private:
+    void Exec(const std::string& sql);
+    void Migrate();
+    // Runs `select` through a cursor, `batch` rows at a time, so a million
+    // rows never sit in memory at once.
+    void ForEachRow(const std::string& select, const std::vector<std::string>& parameters,
+                    const std::function<void(pg_result*, int)>& row);
+
+    pg_conn* conn_ = nullptr;
+};
+
+}  // namespace overta::history

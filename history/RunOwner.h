@@ -1,0 +1,34 @@
+// Who runs a record: the station's name, the process and a fresh run id.
+//
+// A process is named by its pid and its start time (clock ticks after boot,
+// from /proc/PID/stat), so a pid reused by a later process is not taken for
+// the run's own. Only records of this station can be judged: a "started"
+// record of another station stays "started" until that station says more.
+#pragma once
+
+#include "history/RunRecord.h"
+
+#include <cstdint>
+#include <string>
+
+namespace overta::history {
+
+// OVERTA_STATION when set (several simulated stations on one machine), else
+// the host name.
+std::string StationName();
+
+// A random (version 4) UUID from the kernel; empty when it cannot be read.
+std::string NewRunId();
+
+int CurrentPid();
+// 0 when the process does not exist.
+std::int64_t ProcessStartTicks(int pid);
+
+// True when the record says "started" but its process (on this station) is
+// gone: the run was killed or the station lost power.
+bool RunIsGone(const RunRecord& record, const std::string& thisStation);
+// The verdict to show: "interrupted" for a gone run, else the stored one.
+std::string ShownVerdict(const std::string& verdict, const std::string& station, int pid, std::int64_t processStart,
+                         const std::string& thisStation);
+
+}  // namespace overta::history

@@ -1,0 +1,22 @@
+// The run record as JSON: the one encoding used by FW_UpdateResult.json, the
+// stores' record column and `ovhistory show/export --json`. Field names are
+// listed in the README. Reading is strict about types and lenient about
+// missing fields (a record written by an older version reads with defaults).
+#pragma once
+
+#include "history/RunRecord.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace overta::history {
+
+nlohmann::ordered_json ToJson(const RunRecord& record);
+// False (and `error` says why) when the JSON is not a run record.
+bool FromJson(const nlohmann::ordered_json& json, RunRecord& record, std::string* error = nullptr);
+
+std::string RecordText(const RunRecord& record);  // compact, one line
+bool RecordFromText(const std::string& text, RunRecord& record, std::string* error = nullptr);
+
+}  // namespace overta::history

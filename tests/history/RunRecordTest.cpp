@@ -1,0 +1,221 @@
+// The run record's pure code: its JSON encoding, times, where the history
+// lives, the filter's SQL, the stats figures and the report texts.
+#include "RecordFixtures.h"
+
+#include "history/HistoryLocation.h"
+#include "history/ReportFormat.h"
+#include "history/RunFilterSql.h"
+#include "history/RunRecordJson.h"
+#include "history/RunStats.h"
+
+#include <gtest/gtest.h>
+
+namespace overta::history::testing {
+namespace {
+
+TEST(RunRecordJson, EveryFieldSurvivesTheRoundTrip) {
+    const RunRecord original = SampleRecord("0b6c1d2e-0000-4000-8000-000000000001");
+    RunRecord back;
+    std::string error;
+    ASSERT_TRUE(RecordFromText(RecordText(original), back, &error)) << error;
+    // The single-byte 0xB0 of a log line is not UTF-8: it is replaced, never
+    // a reason to lose the record.
+    RunRecord expected = original;
+    expected.updateLog = "[oVertaUpdate] Load Image.\r\n\xEF\xBF\xBD degree\r\noVertaAutoUpdate Result: PASS!";
+    EXPECT_EQ(back, expected);
+}
+
+TEST(RunRecordJson, ResultFileFieldsSayWhatTheRunDid) {
+    RunRecord r = SampleRecord("0b6c1d2e-0000-4000-8000-000000000002");
+    const auto pass = ToJson(r);
+    EXPECT_EQ(pass["verdict"], "pass");
+    EXPECT_EQ(pass["passed"], true);
+    EXPECT_EQ(pass["durationMs"], 6137);
+    EXPECT_EQ(pass["firmware"], "5.20");
+    EXPECT_EQ(pass["startedAt"], "2026-09-21T14:13:20.000Z");
+    EXPECT_EQ(pass["steps"][3]["records"], 2050);
+    EXPECT_TRUE(pass["steps"][4]["durationMs"].is_null());
+    for (const char* verdict : {kVerdictFail, kVerdictHalted, kVerdictInterrupted, kVerdictStarted}) {
+        r.verdict = verdict;
+        EXPECT_EQ(ToJson(r)["passed"], false) << verdict;
+    }
+    r.endedAt = 0;
+    r.exitCode = -1;
+    const auto open = ToJson(r);
+    EXPECT_TRUE(open["endedAt"].is_null());
+    EXPECT_TRUE(open["durationMs"].is_null());
+    EXPECT_TRUE(open["exitCode"].is_null());
+}
+
+TEST(RunRecordJson, ForeignOrBrokenTextIsRefused) {
+    RunRecord r;
+    for (const char* text : {"", "[1,2]", "{\"station\":\"x\"}", "{\"runId\":5}", "{\"runId\":\"a\",\"retries\":\"x\"}",
+                             "{\"runId\":\"a\",\"steps\":[{\"result\":\"ok\"}]}"}) {
+        std::string error;
+        EXPECT_FALSE(RecordFromText(text, r, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+    // An older record without the newer fields reads with defaults.
+    ASSERT_TRUE(RecordFromText("{\"runId\":\"a\"}", r));
+    EXPECT_EQ(r.verdict, kVerdictStarted);
+    EXPECT_EQ(r.exitCode, -1);
+}
+
+TEST(RunRecordTimes, DaysTimestampsAndTheirParsing) {
+    EXPECT_EQ(DayOf(0), "1970-01-01");
+    EXPECT_EQ(DayOf(86'399'999), "1970-01-01");
+    EXPECT_EQ(DayOf(86'400'000), "1970-01-02");
+    EXPECT_EQ(TimestampText(1'790'000'000'123), "2026-09-21T14:13:20.123Z");
+    struct Case {
+        const char* text;
+        bool ok;
+        std::int64_t ms;
+    };
+    const Case cases[] = {
+        {"2026-09-21", true, 1'789'948'800'000},      {"2026-09-21T14:13", true, 1'790'000'000'000 - 20'000},
+        {"2026-09-21T14:13:20", true, 1'790'000'000'000}, {"2026-09-21T14:13:20Z", true, 1'790'000'000'000},
+        {"2026-9-21", false, 0},                      {"2026-13-01", false, 0},
+        {"2026-09-21 14:13", false, 0},               {"2026-09-21T14", false, 0},
+        {"2026-09-21T14:13:20junk", false, 0},        {"yesterday", false, 0},
+    };
+    for (const auto& c : cases) {
+        std::int64_t ms = 0;
+        EXPECT_EQ(ParseTimestamp(c.text, ms), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(ms, c.ms) << c.text;
+        }
+    }
+}
+
+TEST(HistoryLocation, WhereTheHistoryLives) {
+    struct Case {
+        const char* setting;
+        const char* xdg;
+        const char* home;
+        const char* path;
+        const char* server;
+        bool error;
+    };
+    const Case cases[] = {
+        {nullptr, "/state", "/home/op", "/state/overta/history.sqlite", "", false},
+        {"", "relative", "/home/op", "/home/op/.local/state/overta/history.sqlite", "", false},
+        {nullptr, nullptr, nullptr, "", "", false},
+        {"sqlite:/data/h.sqlite", "/state", "/home/op", "/data/h.sqlite", "", false},
+        {"sqlite:", "/state", nullptr, "", "", true},
+        {"postgresql://line/db", "/state", nullptr, "/state/overta/history.sqlite", "postgresql://line/db", false},
+        {"postgres://u:secret@line/db", nullptr, "/h", "/h/.local/state/overta/history.sqlite",
+         "postgres://u:secret@line/db", false},
+        {"mysql://line", "/state", nullptr, "/state/overta/history.sqlite", "", true},
+    };
+    for (const auto& c : cases) {
+        const auto location = ParseHistoryLocation(c.setting, c.xdg, c.home);
+        EXPECT_EQ(location.sqlitePath, c.path) << (c.setting ? c.setting : "(unset)");
+        EXPECT_EQ(location.serverUrl, c.server);
+        EXPECT_EQ(!location.error.empty(), c.error);
+        // A URL's password never appears in an error text.
+        EXPECT_EQ(location.error.find("secret"), std::string::npos);
+    }
+}
+
+TEST(RunFilterSql, ValuesTravelAsParameters) {
+    RunFilter filter;
+    EXPECT_EQ(BuildWhere(filter, Placeholders::Question).clause, "");
+    filter.unit = "U1' OR 1=1 --";
+    filter.verdict = kVerdictInterrupted;
+    filter.from = 1000;
+    filter.to = 2000;
+    const auto q = BuildWhere(filter, Placeholders::Question);
+    EXPECT_EQ(q.clause, " WHERE unit = ? AND verdict IN (?, ?) AND started_at >= ? AND started_at < ?");
+    EXPECT_EQ(q.parameters, (std::vector<std::string>{"U1' OR 1=1 --", "interrupted", "started", "1000", "2000"}));
+    const auto n = BuildWhere(filter, Placeholders::Numbered);
+    EXPECT_EQ(n.clause, " WHERE unit = $1 AND verdict IN ($2, $3) AND started_at >= $4 AND started_at < $5");
+    filter = RunFilter{};
+    filter.station = "s";
+    filter.firmware = "5.20";
+    filter.verdict = kVerdictPass;
+    EXPECT_EQ(BuildWhere(filter, Placeholders::Numbered).clause,
+              " WHERE station = $1 AND firmware = $2 AND verdict = $3");
+}
+
+TEST(RunFilterSql, RunIdPrefixesCarryNoWildcard) {
+    EXPECT_EQ(RunIdPattern("0b6c"), "0b6c%");
+    EXPECT_EQ(RunIdPattern("0b6c1d2e-0000-4000-8000-000000000001"), "0b6c1d2e-0000-4000-8000-000000000001%");
+    for (const char* bad : {"", "0b6", "0b6c%", "0b6_c", "zzzz", "0b6c1d2e-0000-4000-8000-0000000000011"})
+        EXPECT_EQ(RunIdPattern(bad), "") << bad;
+}
+
+TEST(RunStats, NearestRankPercentiles) {
+    struct Case {
+        std::vector<std::int64_t> values;
+        int percent;
+        std::int64_t expected;
+    };
+    const Case cases[] = {
+        {{}, 50, -1},
+        {{7}, 50, 7},
+        {{7}, 95, 7},
+        {{4, 1, 3, 2}, 50, 2},  // rank ceil(2) = 2
+        {{5, 1, 4, 2, 3}, 50, 3},
+        {{5, 1, 4, 2, 3}, 95, 5},
+        {{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200}, 95, 190},
+        {{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 180, 190, 200, 210}, 95, 200},
+    };
+    for (auto c : cases) EXPECT_EQ(NearestRank(c.values, c.percent), c.expected);
+}
+
+TEST(RunStats, RunsAreGroupedByDayStationAndFirmware) {
+    StatsAccumulator stats;
+    const StatsInput runs[] = {
+        {"2026-09-21", "s1", "5.20", true, 0, 1000}, {"2026-09-21", "s1", "5.20", false, 2, 3000},
+        {"2026-09-21", "s1", "5.20", true, 1, 2000}, {"2026-09-21", "s1", "5.20", false, 0, -1},
+        {"2026-09-21", "s2", "5.20", true, 0, 500},  {"2026-09-20", "s1", "5.20", true, 0, 800},
+        {"2026-09-21", "s1", "5.30", true, 0, 900},
+    };
+    for (const auto& r : runs) stats.Add(r);
+    const auto rows = stats.Rows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], (StatsRow{"2026-09-20", "s1", "5.20", 1, 1, 0, 800, 800}));
+    EXPECT_EQ(rows[1], (StatsRow{"2026-09-21", "s1", "5.20", 4, 2, 3, 2000, 3000}));
+    EXPECT_DOUBLE_EQ(rows[1].PassRate(), 0.5);
+    EXPECT_EQ(rows[2], (StatsRow{"2026-09-21", "s1", "5.30", 1, 1, 0, 900, 900}));
+    EXPECT_EQ(rows[3], (StatsRow{"2026-09-21", "s2", "5.20", 1, 1, 0, 500, 500}));
+}
+
+TEST(ReportFormat, CsvQuotesOnlyWhatNeedsIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain"}, {"", ""}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(CsvField(in), out);
+    EXPECT_EQ(CsvLine({"a", "b,c", ""}), "a,\"b,c\",\n");
+}
+
+TEST(ReportFormat, TablesAlignTheirColumns) {
+    EXPECT_EQ(TableText({{"run", "verdict"}, {"0b6c1d2e", "pass"}, {"1", "interrupted"}}),
+              "run       verdict\n"
+              "--------  -----------\n"
+              "0b6c1d2e  pass\n"
+              "1         interrupted\n");
+    EXPECT_EQ(DurationText(-1), "-");
+    EXPECT_EQ(DurationText(6137), "6.1");
+    EXPECT_EQ(DurationText(99), "0.0");
+    EXPECT_EQ(StartedText(1'790'000'000'123), "2026-09-21 14:13:20");
+}
+
+TEST(ReportFormat, ExportRowsMatchTheirHeader) {
+    const RunRecord r = SampleRecord("0b6c1d2e-0000-4000-8000-000000000003");
+    const auto row = ExportRow(r, "pass");
+    ASSERT_EQ(row.size(), ExportHeader().size());
+    EXPECT_EQ(row[0], r.runId);
+    EXPECT_EQ(row[7], r.barcode);
+    EXPECT_EQ(row.back(), "load:ok:3 erase:ok:66 wait-after-erase:ok:2934 download:ok:151:2050 reset:-:-1");
+    const std::string report = RecordReport(r, "interrupted");
+    EXPECT_NE(report.find("verdict            interrupted\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("download          2026-09-21T14:13:23.003Z  151          ok      2050"),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(report.find('\r'), std::string::npos);
+}
+
+}  // namespace
+}  // namespace overta::history::testing

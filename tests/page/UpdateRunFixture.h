@@ -6,6 +6,7 @@
 
 #include "updater/image/ImageFamilies.h"
 #include "updater/image/ImageWriter.h"
+#include "tests/support/LoopRun.h"
 
 #include <cstdio>
 #include <fstream>
@@ -39,10 +40,12 @@ struct RunHarness {
         for (const auto& box : boxes.Shown()) texts.push_back(box.text);
         return texts;
     }
-    // Runs the loop until `done` holds (checked every 100 ms of loop time).
+    // Runs the loop until `done` holds (checked every 100 ms of loop time);
+    // the test fails when it does not hold within limitMs.
     template <typename Predicate>
     void RunUntil(Predicate done, std::uint32_t limitMs = 600000) {
         for (std::uint32_t t = 0; t < limitMs && !done(); t += 100) loop.RunFor(100);
+        EXPECT_TRUE(done()) << "awaited condition not met within " << limitMs << " ms of loop time";
     }
 };
 
@@ -142,7 +145,7 @@ protected:
     }
 
     // Runs the page's modal loop to its quit request.
-    int RunToEnd() { return loop_.Run(); }
+    int RunToEnd() { return overta::testing::RunToQuit(loop_); }
 };
 
 }  // namespace overta::page::testing

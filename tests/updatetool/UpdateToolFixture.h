@@ -8,6 +8,7 @@
 
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SimulatorProcess.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::testing {
 
@@ -16,8 +17,7 @@ using namespace std::chrono_literals;
 class UpdateToolProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("overta-tool-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = overta::testing::MakeTestFolder("overta-tool");
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "state");
         socket_ = SimulatorProcess::SocketIn(folder_);

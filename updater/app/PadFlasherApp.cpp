@@ -1,5 +1,6 @@
 #include "updater/app/PadFlasherApp.h"
 
+#include "platform/WholeFile.h"
 #include "updater/app/SettingsLoader.h"
 
 #include <string>
@@ -23,6 +24,11 @@ bool CPadFlasherApp::InitInstance() {
         mutex_.reset();
         return false;
     }
+
+    // Holding the name, this copy is the only writer of its folder: a
+    // temporary file there is what a copy killed in the middle of replacing
+    // a result or settings file left behind (the old file is still whole).
+    platform::RemoveTemporaryFiles(services_.page.programFolder);
 
     declarationFlag_ = 0;
     LoadDeclarationFlag();

@@ -30,6 +30,9 @@ work=$(mktemp -d /tmp/overta-kill.XXXXXX)
 home="$work/home"; state="$work/state"; mkdir -p "$home" "$state"
 socket="$work/ovsim.sock"
 export OVERTA_DEVICE="sim:$socket" OVERTA_HOME="$home" OVERTA_UI=console
+# Single-instance names of this run's own: it neither blocks nor waits for a
+# real copy of the tools on the machine.
+export OVERTA_LOCK_NAMESPACE="overta-bench-$$"
 ln -s "$devcon" "$home/devcon"
 ln -s "$suite" "$home/oVerta8350Suite"
 echo "seed $seed, folder $work"
@@ -87,15 +90,19 @@ for i in $(seq "$runs"); do
   sleep "$(awk -v r=$((RANDOM % (length_ms + 1))) 'BEGIN { printf "%.3f", r / 1000 }')"
   kill -KILL "$sim_pid"; wait "$sim_pid" 2> /dev/null || true
   kill -KILL -- "-$tool_pid" 2> /dev/null || true; wait "$tool_pid" 2> /dev/null || true
+  leftovers=$(find "$state" -maxdepth 1 -name '.tmp-*')
   left=$((left + $(temporaries "$state")))
   if start_ovsim; then loads=$((loads + 1)); else status=1; break; fi
-  if [[ $(temporaries "$state") -ne 0 ]]; then echo "round $i: a temporary file survived ovsim's start"; status=1; fi
+  # The new ovsim may be saving already; only the kill's leftovers must be gone.
+  for f in $leftovers; do
+    if [[ -e "$f" ]]; then echo "round $i: $f survived ovsim's start"; status=1; fi
+  done
 done
-echo "ovsim killed $runs times: the state folder loaded $loads times; $left temporary files found after kills, none after the next start"
+echo "ovsim killed $runs times: the state folder loaded $loads times; $left temporary files found after kills"
 clean_update 1 || status=1
 
 # 2. the update tool killed.
-torn=0; seen_tmp=0
+torn=0; seen_tmp=0; stayed=0
 whole() {  # a file that exists must end with its verdict
   local file=$1; shift
   [[ -f "$file" ]] || return 0
@@ -111,12 +118,17 @@ for i in $(seq "$runs"); do
      ! whole "$home/TS_Log.txt" "Result: Pass" "Result: Fail"; then
     echo "round $i: a torn result file"; torn=$((torn + 1)); status=1
   fi
+  # What this kill left must be gone once the next copy holds its name (the
+  # next round's tool, or the final clean update).
+  [[ -n "${leftovers:-}" ]] && for f in $leftovers; do [[ -e "$f" ]] && stayed=$((stayed + 1)); done
+  leftovers=$(find "$home" -maxdepth 1 -name '.tmp-*')
   seen_tmp=$((seen_tmp + $(temporaries "$home")))
   # A killed controller may be left in its loader: the next run recovers it.
 done
 clean_update 0 || status=1
-if [[ $(temporaries "$home") -ne 0 ]]; then echo "a temporary file is left in the tool's folder"; status=1; fi
-echo "oVertaUpdate killed $runs times: $torn torn result files; $seen_tmp temporary files found after kills, none after the next run"
+for f in ${leftovers:-}; do [[ -e "$f" ]] && stayed=$((stayed + 1)); done
+if [[ $(temporaries "$home") -ne 0 || $stayed -ne 0 ]]; then echo "temporary files stayed in the tool's folder ($stayed)"; status=1; fi
+echo "oVertaUpdate killed $runs times: $torn torn result files; $seen_tmp temporary files found after kills, $stayed left after the next run"
 stop_ovsim
 trap - EXIT
 [[ $status -eq 0 ]] && rm -rf "$work" || echo "kept $work"

@@ -26,6 +26,9 @@ work=$(mktemp -d /tmp/overta-soak.XXXXXX)
 home="$work/home"; mkdir -p "$home" "$work/state" "$work/sanitizer"
 socket="$work/ovsim.sock"
 export OVERTA_DEVICE="sim:$socket" OVERTA_HOME="$home" OVERTA_UI=console
+# Single-instance names of this run's own: it neither blocks nor waits for a
+# real copy of the tools on the machine.
+export OVERTA_LOCK_NAMESPACE="overta-bench-$$"
 export ASAN_OPTIONS="detect_leaks=1:log_path=$work/sanitizer/asan"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:log_path=$work/sanitizer/ubsan"

@@ -71,7 +71,7 @@ start_tool() {
 clean_update() {
   local code=0
   # shellcheck disable=SC2086
-  "$update" ${args[$(($1 % 2))]} < /dev/null > "$work/update.out" 2>&1 || code=$?
+  timeout 180 "$update" ${args[$(($1 % 2))]} < /dev/null > "$work/update.out" 2>&1 || code=$?
   [[ $code -eq 1 ]] || { echo "a clean update did not pass (exit code $code):"; tail -n 5 "$work/update.out"; return 1; }
 }
 temporaries() { find "$1" -maxdepth 1 -name '.tmp-*' | wc -l; }

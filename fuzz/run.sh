@@ -5,9 +5,10 @@
 # undefined behaviour, or hangs on one input.
 #   fuzz/run.sh [SECONDS]
 # BUILD_DIR (default build-fuzz) is the clang build folder; CORPUS_DIR
-# (default $BUILD_DIR/corpus) keeps each target's corpus between runs. An
-# area with a make-corpus.sh seeds its targets' corpora from ovimage, the
-# same seeds on every run. FUZZ_JOBS (default 2) is how many targets run at
+# (default $BUILD_DIR/corpus) keeps each target's corpus between runs. Every
+# target starts from its seeds in fuzz/AREA/corpus/TARGET (read, never
+# written); an area with a make-corpus.sh adds seeds made by ovimage, the
+# same on every run. FUZZ_JOBS (default 2) is how many targets run at
 # once. Each target's output goes to $BUILD_DIR/fuzz-logs/TARGET.log and a
 # crashing input to $BUILD_DIR/fuzz-artifacts/TARGET-*. FUZZ_MAX_LEN (default
 # 20000) is the longest input: long enough for an image's extension tables
@@ -23,7 +24,7 @@ logs=$build/fuzz-logs
 artifacts=$build/fuzz-artifacts
 
 CXX=${CXX:-clang++} cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOVERTA_FUZZ=ON > /dev/null
-targets=$(sed -n 's/^ *overta_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' "$root"/fuzz/*/CMakeLists.txt)
+targets=${FUZZ_TARGETS:-$(sed -n 's/^ *overta_add_fuzzer(\([A-Za-z0-9_]*\).*/\1/p' "$root"/fuzz/*/CMakeLists.txt)}
 cmake --build "$build" -j2 --target $targets ovimage
 
 for script in "$root"/fuzz/*/make-corpus.sh; do
@@ -36,9 +37,10 @@ mkdir -p "$logs" "$artifacts"
 run_target() {
   target=$1
   exe=$(find "$build/fuzz" -type f -name "$target" -perm -u+x | head -n 1)
+  seeds=$(find "$root/fuzz" -type d -path "*/corpus/$target" | head -n 1)
   mkdir -p "$corpus/$target"
-  if "$exe" -max_total_time="$seconds" -max_len="$max_len" -timeout=25 -print_final_stats=1 \
-       -artifact_prefix="$artifacts/$target-" "$corpus/$target" > "$logs/$target.log" 2>&1; then
+  if nice -n "${FUZZ_NICE:-0}" "$exe" -max_total_time="$seconds" -max_len="$max_len" -timeout=25 -print_final_stats=1 \
+       -artifact_prefix="$artifacts/$target-" "$corpus/$target" $seeds > "$logs/$target.log" 2>&1; then
     echo "== $target: $(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$target.log") inputs in $seconds s, clean"
   else
     echo "== $target: FAILED (log $logs/$target.log)"

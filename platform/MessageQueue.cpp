@@ -40,6 +40,11 @@ void MessageQueue::RequestQuit(int exitCode) {
     workArrived_.notify_all();
 }
 
+bool MessageQueue::QuitPending() const {
+    std::lock_guard lock(mutex_);
+    return quit_.has_value();
+}
+
 void MessageQueue::SetTimer(Window& window, TimerId timer, std::uint32_t periodMs, std::uint64_t now) {
     std::lock_guard lock(mutex_);
     // A zero period would tick without end and starve everything below it;

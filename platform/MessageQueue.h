@@ -46,6 +46,7 @@ public:
 
     bool Post(Window& window, MessageId message, WParam wParam, LParam lParam);
     void RequestQuit(int exitCode);
+    bool QuitPending() const;
 
     void SetTimer(Window& window, TimerId timer, std::uint32_t periodMs, std::uint64_t now);
     bool KillTimer(Window& window, TimerId timer);

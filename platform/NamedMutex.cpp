@@ -6,19 +6,35 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 namespace overta::platform {
 
-NamedMutex::NamedMutex(std::string name) : name_(std::move(name)) {
+std::string BoundLockName(std::string_view name, std::string_view lockNamespace) {
+    if (lockNamespace.empty()) return std::string(name);
+    return std::string(lockNamespace) + "/" + std::string(name);
+}
+
+namespace {
+
+std::string LockNamespaceSetting() {
+    const char* value = std::getenv(kLockNamespaceVariable);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+NamedMutex::NamedMutex(std::string name) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     // Abstract names start with a NUL byte and are not NUL-terminated; the
     // first byte of sun_path stays 0.
-    if (name_.empty()) {
+    if (name.empty()) {
         error_ = EINVAL;
         return;
     }
+    name_ = BoundLockName(name, LockNamespaceSetting());
     if (name_.size() > sizeof(address.sun_path) - 1) {
         error_ = ENAMETOOLONG;
         return;

@@ -5,15 +5,28 @@
 // ends for whatever reason, so a crashed copy never leaves a stale lock
 // behind (a lock file would). The socket is close-on-exec, so a child that a
 // tool starts does not keep the name alive after the tool has ended.
+//
+// OVERTA_LOCK_NAMESPACE=WORD binds "@WORD/NAME" instead of "@NAME". Only the
+// tests set it (every test process takes a namespace of its own, see
+// tests/support/TestLockNamespace.cpp): a test run then never blocks, or is
+// blocked by, a station's real copy. Unset or empty, the programs take the
+// plain name, exactly as shipped.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace overta::platform {
 
+inline constexpr const char* kLockNamespaceVariable = "OVERTA_LOCK_NAMESPACE";
+
+// The abstract name bound for `name` in `lockNamespace` (empty: the name itself).
+std::string BoundLockName(std::string_view name, std::string_view lockNamespace);
+
 class NamedMutex {
 public:
-    // Binds the name. AlreadyExisted() tells whether another holder had it.
+    // Binds the name (inside OVERTA_LOCK_NAMESPACE when that is set).
+    // AlreadyExisted() tells whether another holder had it.
     explicit NamedMutex(std::string name);
     ~NamedMutex();
 
@@ -31,7 +44,6 @@ public:
     // failed mutex creation on the desktop system, such a failure does not
     // count as "another copy is running".
     int Error() const { return error_; }
-
 
 private:
     std::string name_;

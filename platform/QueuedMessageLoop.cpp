@@ -51,6 +51,12 @@ void QueuedMessageLoop::RunFor(std::uint32_t periodMs) {
     }
 }
 
+std::optional<int> QueuedMessageLoop::RunAtMost(std::uint32_t periodMs) {
+    RunFor(periodMs);
+    if (!queue_.QuitPending()) return std::nullopt;
+    return Run();
+}
+
 void QueuedMessageLoop::Invalidate(Window& window) {
     queue_.Invalidate(window);
 }

@@ -19,6 +19,10 @@ public:
     void Quit(int exitCode) override;
     int Run() override;
     void RunFor(std::uint32_t periodMs) override;
+    // Run with a bound, for callers that must not wait for ever (tests): the
+    // quit code when a quit was requested within periodMs of loop time,
+    // nullopt (and the loop left as RunFor leaves it) when none was.
+    std::optional<int> RunAtMost(std::uint32_t periodMs);
     void Invalidate(Window& window) override;
     void ProcessPendingPaint() override;
     void Forget(Window& window) override;

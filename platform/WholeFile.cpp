@@ -1,5 +1,7 @@
 #include "platform/WholeFile.h"
 
+#include <filesystem>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,5 +158,15 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content, st
 }
 
 bool IsTemporaryFileName(std::string_view name) { return name.starts_with(kTemporaryPrefix); }
+
+int RemoveTemporaryFiles(const std::string& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        if (IsTemporaryFileName(entry.path().filename().string()) && std::filesystem::remove(entry.path(), ec))
+            ++removed;
+    }
+    return removed;
+}
 
 }  // namespace overta::platform

@@ -66,4 +66,9 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view content, st
 // behind only by a process that was killed in the middle of a replacement).
 bool IsTemporaryFileName(std::string_view name);
 
+// Removes such leftovers from `folder`; only for a writer that knows no other
+// process is replacing files there (the folder's single owner, at its start).
+// The number removed.
+int RemoveTemporaryFiles(const std::string& folder);
+
 }  // namespace overta::platform

@@ -17,6 +17,8 @@ packages=(
   # for Arial (gui/GuiFonts.h maps the family in code), and Xvfb, the X server
   # the window test starts for itself.
   qt6-base-dev libqt6test6 qt6-qpa-plugins qt6-wayland libxcb1-dev fontconfig fonts-liberation2 xvfb
+  # A build cache: the test command uses it when it is there.
+  ccache
 )
 
 missing=()

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +15,37 @@
 namespace overta::sim {
 
 namespace {
+
+// A whole number that fits T. nlohmann turns a float or an out-of-range
+// number into T with a plain cast (undefined for a value T cannot hold, such
+// as 1e64), so numbers read back from a state file are checked here first;
+// nullopt for anything else.
+template <typename T>
+std::optional<T> WholeNumber(const nlohmann::json& j) {
+    if (j.is_number_unsigned()) {
+        const auto value = j.get<std::uint64_t>();
+        if (value <= std::numeric_limits<T>::max()) return static_cast<T>(value);
+    } else if (j.is_number_integer()) {
+        const auto value = j.get<std::int64_t>();
+        if (value >= 0 && static_cast<std::uint64_t>(value) <= std::numeric_limits<T>::max())
+            return static_cast<T>(value);
+    }
+    return std::nullopt;
+}
+
+// Exactly N whole numbers that fit T.
+template <typename T, std::size_t N>
+std::optional<std::array<T, N>> WholeNumbers(const nlohmann::json& j) {
+    if (!j.is_array() || j.size() != N) return std::nullopt;
+    std::array<T, N> values{};
+    for (std::size_t i = 0; i < N; ++i) {
+        const auto value = WholeNumber<T>(j[i]);
+        if (!value) return std::nullopt;
+        values[i] = *value;
+    }
+    return values;
+}
+
 
 constexpr std::array<std::string_view, static_cast<std::size_t>(Operation::Count)> kOperationNames{
     "OpenHIDDevice", "GetDevType",
@@ -773,8 +806,9 @@ bool SimController::LoadState(const nlohmann::json& j) {
         std::array<std::uint8_t, kBarcodeBlockSize> barcode{};
         if (!FromHex(j.at("updateRecord").get<std::string>(), updateRecord)) return false;
         if (!FromHex(j.at("barcode").get<std::string>(), barcode)) return false;
-        const auto parameters = j.at("parameters").get<std::array<std::uint16_t, kParameterWords>>();
-        const auto frequencies = j.at("frequencies").get<std::array<std::uint16_t, kParameterWords>>();
+        const auto parameters = WholeNumbers<std::uint16_t, kParameterWords>(j.at("parameters"));
+        const auto frequencies = WholeNumbers<std::uint16_t, kParameterWords>(j.at("frequencies"));
+        if (!parameters || !frequencies) return false;
         std::vector<Fault> faults;
         for (const auto& f : j.at("faults")) {
             auto fault = FaultFromJson(f);
@@ -800,15 +834,17 @@ bool SimController::LoadState(const nlohmann::json& j) {
         const auto instance = j.at("instance").get<std::string>();
         const auto appValid = j.at("appValid").get<bool>();
         const auto& counters = j.at("counters");
-        const auto firmwareResets = counters.at("firmwareResets").get<std::uint32_t>();
-        const auto dacResets = counters.at("dacResets").get<std::uint32_t>();
-        const auto autoCalibrationResets = counters.at("autoCalibrationResets").get<std::uint32_t>();
+        const auto firmwareResets = WholeNumber<std::uint32_t>(counters.at("firmwareResets"));
+        const auto dacResets = WholeNumber<std::uint32_t>(counters.at("dacResets"));
+        const auto autoCalibrationResets = WholeNumber<std::uint32_t>(counters.at("autoCalibrationResets"));
+        if (!firmwareResets || !dacResets || !autoCalibrationResets) return false;
         const bool forceLoader = j.value("forceLoader", false);
         const bool unplugged = j.at("unplugged").get<bool>();
         const bool vanished = j.at("vanished").get<bool>();
         const auto& remaining = j.at("absentRemainingMs");
         const bool stillAbsent = !remaining.is_null();
-        const std::uint64_t remainingMs = stillAbsent ? remaining.get<std::uint64_t>() : 0;
+        const auto remainingMs = stillAbsent ? WholeNumber<std::uint64_t>(remaining) : std::optional<std::uint64_t>(0);
+        if (!remainingMs) return false;
 
         // Everything parsed: rebuild from the profile, then lay the state over it.
         profile_ = profile;
@@ -817,16 +853,16 @@ bool SimController::LoadState(const nlohmann::json& j) {
         if (afe_ && !afeState.is_null()) afe_->Load(afeState);
         flash_ = std::move(flash);
         appValid_ = appValid;
-        parameters_ = parameters;
-        frequencies_ = frequencies;
+        parameters_ = *parameters;
+        frequencies_ = *frequencies;
         updateRecord_ = updateRecord;
         barcode_ = barcode;
         faults_ = std::move(faults);
         for (std::size_t i = 0; i < 3; ++i)
             if (!sections[i].empty() && !sections_[i].empty()) sections_[i] = std::move(sections[i]);
-        firmwareResets_ = firmwareResets;
-        dacResets_ = dacResets;
-        autoCalibrationResets_ = autoCalibrationResets;
+        firmwareResets_ = *firmwareResets;
+        dacResets_ = *dacResets;
+        autoCalibrationResets_ = *autoCalibrationResets;
         forceLoader_ = forceLoader;
         unplugged_ = unplugged;
         vanished_ = vanished;
@@ -835,7 +871,7 @@ bool SimController::LoadState(const nlohmann::json& j) {
             // Still off the bus: it boots when the remaining time is up.
             mode_ = ControllerMode::Loader;
             running_.reset();
-            backAt_ = clock_() + remainingMs;
+            backAt_ = clock_() + *remainingMs;
         } else {
             Boot();
         }

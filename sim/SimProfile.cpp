@@ -1,7 +1,9 @@
 #include "sim/SimProfile.h"
 
 #include <filesystem>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -82,9 +84,35 @@ SimProfile FromBuiltin(const Builtin& b) {
     return p;
 }
 
+// nlohmann turns a float or an out-of-range number into an integer field
+// with a plain cast (undefined for a value the field cannot hold, such as
+// 1e25 for a 16-bit field), so every integer of a profile is checked first:
+// a whole number within the field's range, in arrays element by element.
+template <typename T>
+void CheckNumbers(const nlohmann::json& value, const char* key) {
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        bool fits = false;
+        if (value.is_number_unsigned()) {
+            fits = value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+        } else if (value.is_number_integer()) {
+            const auto v = value.get<std::int64_t>();
+            fits = v < 0 ? std::is_signed_v<T> && v >= static_cast<std::int64_t>(std::numeric_limits<T>::min())
+                         : static_cast<std::uint64_t>(v) <= static_cast<std::uint64_t>(std::numeric_limits<T>::max());
+        } else {
+            fits = !value.is_number_float();  // another type: get_to refuses it itself
+        }
+        if (!fits) throw std::invalid_argument(std::string(key) + ": a whole number its field can hold");
+    } else if constexpr (requires { typename T::value_type; } && !std::is_same_v<T, std::string>) {
+        if (value.is_array())
+            for (const auto& element : value) CheckNumbers<typename T::value_type>(element, key);
+    }
+}
+
 template <typename T>
 void Take(const nlohmann::json& j, const char* key, T& field) {
-    if (j.contains(key)) j.at(key).get_to(field);
+    if (!j.contains(key)) return;
+    CheckNumbers<T>(j.at(key), key);
+    j.at(key).get_to(field);
 }
 
 nlohmann::json IdentityToJson(const FirmwareIdentity& id) {

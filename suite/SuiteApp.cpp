@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/NamedMutex.h"
+#include "suite/CreateSwitches.h"
 #include "shared/SuiteCommandLineInfo.h"
 #include "shared/TextCase.h"
 #include "suite/UniformityTable.h"
@@ -19,17 +20,6 @@ namespace {
 constexpr const char* kDebugPrefix = "[oVerta8350Suite] ";
 constexpr const char* kSkippedCollections[] = {"&COL06", "&COL04"};
 constexpr int kSupportedTypes[] = {10, 11, 12, 13, 18, 20};
-constexpr const char* kThresholdSwitch = "-v";
-constexpr const char* kDisableWarningSwitch = "-disableWarning";
-constexpr const char* kDisableLogSwitch = "-disableLog";
-
-// A decimal number in the C library's manner: leading blanks, a sign and
-// digits; anything else ends it; no digits give 0. Kept within int.
-int DecimalAt(const std::string& text, std::size_t at) {
-    const long value = std::strtol(text.c_str() + at, nullptr, 10);
-    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
-}
-
 }  // namespace
 
 bool IsSupportedType(int typeCode) {
@@ -164,14 +154,14 @@ int COVerta8350SuiteApp::ReadFwParameters() {
 
 int CreateUniformityTableCommand(COVerta8350SuiteApp& app, const std::string& arguments) {
     SuiteServices& services = app.Services();
-    const std::size_t thresholdAt = arguments.find(kThresholdSwitch);
-    if (thresholdAt == std::string::npos) {
+    const CreateSwitches switches = ReadCreateSwitches(arguments);
+    if (!switches.threshold) {
         services.debug.Write(std::string(kDebugPrefix) + "No uniformity threshold (-v) given\r\n");
         return kErrorFailed;
     }
-    const int threshold = DecimalAt(arguments, thresholdAt + std::char_traits<char>::length(kThresholdSwitch));
-    const bool showWarning = arguments.find(kDisableWarningSwitch) == std::string::npos;
-    const bool writeLog = arguments.find(kDisableLogSwitch) == std::string::npos;
+    const int threshold = *switches.threshold;
+    const bool showWarning = switches.showWarning;
+    const bool writeLog = switches.writeLog;
 
     int result = 0;
     const int frequencies = static_cast<int>(app.Block().Frequencies());

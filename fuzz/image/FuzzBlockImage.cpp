@@ -10,8 +10,9 @@
 using namespace overta::image;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const auto image = std::make_unique<FirmwareImage>();
     if (size == 0) return 0;
+    // A new image per input: nothing a previous input left may decide this one.
+    const auto image = std::make_unique<FirmwareImage>();
     static const std::string_view names[] = {"KORU", "KORU", "C2"};
     BlockReadOptions options;
     options.familyCode = (data[0] & 1) ? kExtraRecordFamilyCode : 6;

@@ -1,20 +1,33 @@
 // Random report bytes against a prepared uniformity table: the controller
 // answers every frame request with reports taken from the input, given to
 // the raw-data or the row-report handler, and the table is then created
-// from whatever frames arrived.
+// from whatever frames arrived: the points, the merge with the table
+// stored in the controller (types 10 and 11 on kernels 5 and 6 keep its
+// later frequencies), the download, the CSV log in a folder of the target's
+// own, and finally the dump of the stored table.
 //
-// Input: [type selector] [kernel] [T] [R] [frequencies] then reports, each
-// [handler and end-of-request bit] [length] [bytes...].
+// Input: [type selector] [kernel] [T] [R] [frequencies and threshold]
+// [stored-table control] then reports, each [handler and end-of-request bit]
+// [length] [bytes...]. The stored table is the report bytes repeated (all
+// 0xFF, an erased table, when there are none); bit 0 of its control byte
+// makes the read come back short.
+//
+// Every input starts from nothing: a new table, bridge and loop, and the
+// folder emptied afterwards.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/CaptureDebugOutput.h"
 #include "platform/ScriptedMessageBoxes.h"
 #include "platform/VirtualTimeMessageLoop.h"
 #include "suite/UniformityTable.h"
-#include "tests/suite/NullHidBridge.h"
+#include "device/NullHidBridge.h"
 
 namespace {
 
@@ -26,10 +39,10 @@ public:
     void Hide() override {}
 };
 
-class FuzzBridge final : public suite::test::NullHidBridge {
+class FuzzBridge final : public device::NullHidBridge {
 public:
-    FuzzBridge(const std::uint8_t* data, std::size_t size, std::uint8_t kernel)
-        : data_(data), size_(size), kernel_(kernel) {}
+    FuzzBridge(const std::uint8_t* data, std::size_t size, std::uint8_t kernel, bool shortRead)
+        : data_(data), size_(size), kernel_(kernel), shortRead_(shortRead) {}
 
     int GetDevFirmwareInfo(device::HidHandle, std::uint8_t* b1, std::uint8_t*, std::uint8_t*, std::uint8_t*,
                            std::uint8_t*, std::uint8_t*, std::uint8_t*) override {
@@ -52,9 +65,20 @@ public:
         Deliver();
         return 1;
     }
-    int KV8350WriteSection(device::HidHandle, std::uint8_t, std::uint16_t, std::uint16_t, const std::uint8_t*,
-                           int) override {
+    int KV8350WriteSection(device::HidHandle, std::uint8_t, std::uint16_t, std::uint16_t length,
+                           const std::uint8_t* data, int) override {
+        // What was written is what a later read gives back.
+        stored_.assign(data, data + length);
         return 1;
+    }
+    int KV8350ReadSection(device::HidHandle, std::uint8_t, std::uint16_t, std::uint16_t length,
+                          std::uint8_t* into) override {
+        if (stored_.empty()) {
+            for (std::size_t i = 0; i < length; ++i) into[i] = size_ > 0 ? data_[i % size_] : 0xFF;
+        } else {
+            for (std::size_t i = 0; i < length; ++i) into[i] = i < stored_.size() ? stored_[i] : 0;
+        }
+        return shortRead_ ? length / 2 : length;
     }
 
 private:
@@ -80,16 +104,28 @@ private:
     std::size_t size_;
     std::size_t at_ = 0;
     std::uint8_t kernel_;
+    bool shortRead_;
+    std::vector<std::uint8_t> stored_;
     Target raw_;
     Target row_;
 };
 
 constexpr int kTypes[] = {10, 11, 12, 13, 18, 20};
 
+// The target's own folder, made once per process (ending with '/').
+const std::string& Folder() {
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "overta-fuzz-reports-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) __builtin_trap();
+        return pattern + "/";
+    }();
+    return folder;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 5) return 0;
+    if (size < 6) return 0;
     const int type = kTypes[data[0] % std::size(kTypes)];
     const std::uint8_t kernel = data[1];
     const int T = data[2] % 40;
@@ -100,12 +136,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::ScriptedMessageBoxes boxes(loop);
     platform::CaptureDebugOutput debug;
     QuietWarning warning;
-    FuzzBridge bridge(data + 5, size - 5, kernel);
-    suite::SuiteServices services{bridge, loop, boxes, debug, warning, "/nonexistent/", {}};
+    FuzzBridge bridge(data + 6, size - 6, kernel, data[5] & 1);
+    suite::SuiteServices services{bridge, loop, boxes, debug, warning, Folder(), {}};
     const auto handle = reinterpret_cast<device::HidHandle>(1);
 
-    suite::CUniformityTable table(services, handle, type, false);
-    if (!table.Prepare(T, R, false, {}, {})) return 0;
-    if (table.AcquireRawData(F)) table.CreateTable(F, data[4] >> 3);
+    {
+        suite::CUniformityTable table(services, handle, type, true);
+        if (table.Prepare(T, R, false, {}, {})) {
+            if (table.AcquireRawData(F)) table.CreateTable(F, data[4] >> 3);
+            table.DumpTable();
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(Folder())) std::filesystem::remove(entry.path());
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "sim/service/Protocol.h"
 #include "sim/service/SeqPacket.h"
 #include "sim/service/ShowText.h"
+#include "sim/service/StateFile.h"
 #include "sim/service/StateStore.h"
 
 namespace overta::service {
@@ -25,14 +26,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
-
-// A state file: the model's own state plus what only the server knows.
-constexpr int kStateFormat = 1;
-constexpr const char* kKeyFormat = "format";
-constexpr const char* kKeyProfile = "profile";
-constexpr const char* kKeyPlugged = "plugged";
-constexpr const char* kKeyRemoved = "removed";
-constexpr const char* kKeyController = "controller";
 
 // A client that stops reading its replies must not stall every other one.
 constexpr int kReplySendTimeoutMs = 2000;
@@ -94,14 +87,9 @@ struct SimServer::Impl {
 
     // ---- state folder ----
 
+    // A state file: the model's own state plus what only the server knows.
     nlohmann::json StateOf(Controller& c) const {
-        nlohmann::json j;
-        j[kKeyFormat] = kStateFormat;
-        j[kKeyProfile] = sim::ProfileToJson(c.model->Profile());
-        j[kKeyPlugged] = c.plugged;
-        j[kKeyRemoved] = c.removed;
-        j[kKeyController] = c.model->SaveState();
-        return j;
+        return EncodeStateFile({sim::ProfileToJson(c.model->Profile()), c.model->SaveState(), c.plugged, c.removed});
     }
 
     bool Restore(Controller& c, std::string* error) {
@@ -112,13 +100,11 @@ struct SimServer::Impl {
                      " (move it away to start this controller afresh)";
             return false;
         };
-        nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
-        if (j.is_discarded() || !j.is_object() || j.value(kKeyFormat, 0) != kStateFormat ||
-            !j.contains(kKeyController))
-            return fail("not a state file of this ovsim");
-        if (!c.model->LoadState(j[kKeyController])) return fail("holds another family's controller");
-        c.plugged = j.value(kKeyPlugged, true);
-        c.removed = j.value(kKeyRemoved, false);
+        const auto file = ParseStateFile(*text);
+        if (!file) return fail("not a state file of this ovsim");
+        if (!c.model->LoadState(file->controller)) return fail("holds another family's controller");
+        c.plugged = file->plugged;
+        c.removed = file->removed;
         if (!c.plugged) c.model->Unplug();
         c.departed = false;
         return true;

@@ -18,11 +18,7 @@ StateStore::StateStore(std::filesystem::path folder) : folder_(std::move(folder)
     }
     // Temporary files of a save that was cut short hold nothing that the
     // state file does not (or did not yet) have: drop them.
-    for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (platform::IsTemporaryFileName(name))
-            std::filesystem::remove(entry.path(), ec);
-    }
+    platform::RemoveTemporaryFiles(folder_.string());
     ok_ = true;
 }
 

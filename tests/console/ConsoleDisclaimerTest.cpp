@@ -6,6 +6,7 @@
 #include "updater/workflow/DisclaimerLayout.h"
 #include "updater/workflow/DisclaimerRecord.h"
 #include "updater/workflow/DisclaimerText.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,9 +54,7 @@ std::size_t Count(const std::string& text, const std::string& part) {
 class ConsoleDisclaimerTest : public ::testing::Test, protected overta::testing::PageServiceDoubles {
 protected:
     ConsoleDisclaimerTest()
-        : folder_(std::filesystem::temp_directory_path() /
-                  (std::string("overta-disclaimer-") +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        : folder_(overta::testing::MakeTestFolder("overta-disclaimer")) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "config");
     }

@@ -5,6 +5,7 @@
 
 #include "tests/calibration/ControllerBlockAccess.h"
 #include "tests/workflow/SimFault.h"
+#include "tests/support/LoopRun.h"
 
 #include <cstdlib>
 #include <functional>
@@ -47,7 +48,7 @@ TEST_F(HardwareCalibrationRunTest, AFullUpdateWritesTheCalibratedBlockBackThenRe
     const AfeParameterBlock before = ControllerBlock(*run->controller);
     ASSERT_EQ(before.records[0].multiplier, 0x0B);
 
-    EXPECT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
+    EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << run->page->UpdateLog();
     const std::string& log = run->page->UpdateLog();
     EXPECT_TRUE(EndsWith(log, "oVertaAutoUpdate Result: PASS!"));
     EXPECT_EQ(log.find("Calibration"), std::string::npos) << "no calibration failed";
@@ -75,7 +76,7 @@ TEST_F(HardwareCalibrationRunTest, EachFailureIsReportedAndTheUpdateStillPasses)
     std::uint32_t reads = 0, writes = 0;
     {
         auto clean = Prepare6810();
-        ASSERT_EQ(clean->loop.Run(), 1);
+        ASSERT_EQ(overta::testing::RunToQuit(clean->loop), 1);
         reads = clean->controller->CallCount(Op::KV8350ReadRegister);
         writes = clean->controller->CallCount(Op::KV8350WriteRegister);
         ASSERT_GT(reads, 2u);
@@ -117,7 +118,7 @@ TEST_F(HardwareCalibrationRunTest, EachFailureIsReportedAndTheUpdateStillPasses)
         const AfeParameterBlock before = ControllerBlock(*run->controller);
         run->controller->InjectFault(c.fault());
 
-        EXPECT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << run->page->UpdateLog();
         const std::string& log = run->page->UpdateLog();
         EXPECT_NE(log.find(c.logLine), std::string::npos);
         EXPECT_NE(log.find("[oVertaUpdate] Firmware Update Success!\r\n"), std::string::npos);

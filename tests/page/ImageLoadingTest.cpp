@@ -3,6 +3,7 @@
 #include "platform/PrivateProfile.h"
 #include "updater/image/ImageFamilies.h"
 #include "apps/ovimage/ImageWriter.h"
+#include "tests/support/LoopRun.h"
 
 #include <fstream>
 
@@ -308,7 +309,7 @@ TEST_F(CompatibilityTest, MultiModelControllers) {
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "[oVertaUpdate] Upgrade From Model: 1.\r\n"),
                   c.upgradeFrom == 1 ? 1 : 0);
         if (c.checkModel && c.result == 0) {
-            EXPECT_EQ(loop.Run(), 0) << "AutoExit asks the program to end";
+            EXPECT_EQ(overta::testing::RunToQuit(loop), 0) << "AutoExit asks the program to end";
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "updater/workflow/RegisterFile.h"
 #include "updater/workflow/ResultFiles.h"
 #include "updater/workflow/UpdateRecord.h"
+#include "tests/support/LoopRun.h"
 
 #include <nlohmann/json.hpp>
 
@@ -121,7 +122,7 @@ TEST_F(MaintenanceRunTest, ParameterAndAutoCalibrationResetsAfterTheDownload) {
         controller.DevWriteParameter(kTableCheckIndex, sum);
         const workflow::RegisterFile tuned = workflow::test::ControllerTables(controller);
 
-        EXPECT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << run->page->UpdateLog();
 
         // The controller: a parameter reset makes the firmware reset fall back
         // to the factory table; without one the tuned table stays.
@@ -237,7 +238,7 @@ TEST_F(MaintenanceRunTest, AFailedResetFailsTheStepAndAfterTheRetryTheRun) {
         SCOPED_TRACE(std::string(c.profile) + " " + std::string(sim::OperationName(c.failing)));
         auto run = Prepare(c.profile, c.extension);
         run->controller->InjectFault(MakeFault(sim::Fault::Kind::FailAlways, c.failing));
-        EXPECT_EQ(run->loop.Run(), 0);
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), 0);
 
         const std::string step = "[oVertaUpdate] Reset parameters\r\n" + c.lines +
                                  "[oVertaUpdate] Reset parameters success\r\n"
@@ -356,7 +357,7 @@ TEST_F(MaintenanceRunTest, OnlyABarcodeReadAtStartIsWrittenBackAndNeverItsLastFo
         SetBarcodeBlock(controller, lost);
         if (c.saveFails) controller.InjectFault(MakeFault(sim::Fault::Kind::FailAlways, sim::Operation::DevSaveBarcodeInfo));
 
-        EXPECT_EQ(run->loop.Run(), 1) << "the update passes whatever the barcode does";
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << "the update passes whatever the barcode does";
         EXPECT_EQ(controller.Barcode(), c.restored ? restored : lost);
         EXPECT_EQ(controller.CallCount(sim::Operation::DevSaveBarcodeInfo),
                   c.read == Read::AtStart ? 1u : 0u);
@@ -437,7 +438,7 @@ TEST_F(MaintenanceRunTest, RegisterCheckAgainstReferenceFilesEndsWithTheFilesAnd
         }
         if (c.reference != Reference::Missing) WriteReference(reference);
 
-        EXPECT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << run->page->UpdateLog();
         EXPECT_EQ(CheckLines(*run), c.checkLines);
 
         // The controller: only the differing table is rewritten, with a
@@ -580,7 +581,7 @@ TEST_F(MaintenanceRunTest, ASecondRunOfOneInstanceCarriesTheFirstRunsLogAndItsFa
 TEST_F(MaintenanceRunTest, WithoutAutoRunTheSummaryFailsAfterASuccessfulUpdate) {
     auto run = Prepare("6810", ".681p");
     run->page->Settings().AutoRun = 0;  // the start already posted the first step
-    EXPECT_EQ(run->loop.Run(), 1);
+    EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1);
     const auto& s = run->page->Settings();
     const std::string summary = "Model: " + Upper(s.TargetModel1) + ", FW Version: " + Upper(s.TargetVersion1) +
                                 ", CRC: " + Upper(s.TargetCRC1) + ", Parameter CRC: " + Upper(s.TargetParameterCRC1) +

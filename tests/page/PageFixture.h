@@ -6,6 +6,7 @@
 #include "tests/page/TestView.h"
 #include "tests/support/PageServiceDoubles.h"
 #include "updater/page/UpdatePage.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,9 +29,7 @@ inline sim::Fault FailAlways(sim::Operation operation) {
 class PageFixture : public ::testing::Test, protected overta::testing::PageServiceDoubles {
 protected:
     PageFixture()
-        : folder_(std::filesystem::temp_directory_path() /
-                  (std::string("overta-page-") + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+        : folder_(overta::testing::MakeTestFolder("overta-page")) {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }

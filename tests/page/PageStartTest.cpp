@@ -1,4 +1,5 @@
 #include "PageFixture.h"
+#include "tests/support/LoopRun.h"
 
 #include <fstream>
 
@@ -29,7 +30,7 @@ TEST_F(PageStartTest, WithoutSwitchesTheProductionProfileDecides) {
     EXPECT_EQ(boxes_.Shown()[0].caption, "oVertaUpdate");
     EXPECT_EQ(boxes_.Shown()[0].icon, platform::BoxIcon::Error);
     EXPECT_TRUE(HasDebugLine("[oVertaUpdate] Check Current Controller Information.\r\n"));
-    EXPECT_EQ(loop_.Run(), 0);
+    EXPECT_EQ(overta::testing::RunToQuit(loop_), 0);
 }
 
 TEST_F(PageStartTest, ForceUpdateKeepsTheProfileOutAndStartsTheRun) {
@@ -150,7 +151,7 @@ TEST_F(TargetSetTest, ChoosesTheLastMatchingSetThatPassesItsChecks) {
         if (c.index < 0) {
             ASSERT_EQ(boxes.Shown().size(), 1u);
             EXPECT_EQ(boxes.Shown()[0].text, "Check ModelName Fail!");
-            EXPECT_EQ(loop.Run(), 0);  // the quit request is pending
+            EXPECT_EQ(overta::testing::RunToQuit(loop), 0);  // the quit request is pending
         } else {
             EXPECT_TRUE(boxes.Shown().empty());
         }

@@ -1,6 +1,7 @@
 // The update tool's hand-off to the uniformity tool: how the child is
 // started, how its outcome is judged, and the update going on after it.
 #include "UpdateRunFixture.h"
+#include "tests/support/LoopRun.h"
 
 #include <sys/stat.h>
 
@@ -148,7 +149,7 @@ TEST_F(UniformityHandOffTest, UpdateGoesOnAfterTheChildWhateverItsOutcome) {
             finalStepBefore = run->LogHas("[oVertaUpdate] Firmware Update Success!\r\n");
         };
 
-        EXPECT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << run->page->UpdateLog();
         ASSERT_EQ(tool.starts.size(), 1u);
         EXPECT_EQ(tool.starts[0].second, "-cCreateUniformityTable -v15 -disableLog");
         EXPECT_TRUE(handleAlive) << "the update tool's handle stays open while the child runs";
@@ -187,7 +188,7 @@ TEST_F(UniformityHandOffTest, ChildIsNotStartedWithoutTheSettingOrForOtherFamili
         options.runner = &tool;
         auto run = Prepare(c.profile, c.extension, options);
         run->page->Settings().Kv8350UniformityTable = c.table;
-        EXPECT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << run->page->UpdateLog();
         EXPECT_TRUE(tool.starts.empty());
         EXPECT_EQ(run->page->StatusText(), "Firmware Update Success!");
     }

@@ -4,6 +4,7 @@
 #include "updater/image/ImageSums.h"
 #include "platform/LittleEndian.h"
 #include "updater/workflow/UpdateRecord.h"
+#include "tests/support/LoopRun.h"
 
 namespace overta::page::testing {
 namespace {
@@ -43,7 +44,7 @@ TEST_F(UpdateFailureTest, EveryFailingCallOfTheEraseAndTheDownloadEndsTheRun) {
         SCOPED_TRACE(c.logLine);
         auto run = Prepare("6800", ".68p");
         run->controller->InjectFault(c.fault);
-        EXPECT_EQ(run->loop.Run(), 0);
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), 0);
         EXPECT_TRUE(run->LogHas(c.logLine)) << run->page->UpdateLog();
         EXPECT_EQ(run->LogCount("[oVertaUpdate] Update Error, Wait Retry!\r\n\r\n"), 1u);
         const std::string& log = run->page->UpdateLog();
@@ -65,7 +66,7 @@ TEST_F(UpdateFailureTest, EveryFailingCallOfTheEraseAndTheDownloadEndsTheRun) {
 TEST_F(UpdateFailureTest, TheControllerDoesNotComeBackAfterTheErase) {
     auto run = Prepare("6800", ".68p", RunOptions::Profile([](sim::SimProfile& p) { p.absentMs = 500000; }));
     run->page->Settings().RetryCnt = 0;
-    EXPECT_EQ(run->loop.Run(), 0);
+    EXPECT_EQ(overta::testing::RunToQuit(run->loop), 0);
     EXPECT_TRUE(run->LogHas("[oVertaUpdate] Wait Erase PnP timeout!\r\nPlease try again.\r\n"));
     // 60 counted seconds, the time-out on the 61st tick.
     EXPECT_GE(run->loop.ElapsedMs(), 61000u);
@@ -80,7 +81,7 @@ TEST_F(UpdateFailureTest, TheControllerDoesNotComeBackAfterTheDownload) {
     run->RunUntil([&] { return run->page->DownloadDone(); });
     ASSERT_TRUE(run->page->DownloadDone());
     run->controller->Unplug();
-    EXPECT_EQ(run->loop.Run(), 0);
+    EXPECT_EQ(overta::testing::RunToQuit(run->loop), 0);
     EXPECT_TRUE(run->LogHas("[oVertaUpdate] Wait Download PnP timeout!\r\nPlease try again.\r\n"));
     const auto boxes = run->BoxTexts();
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "Wait Download PnP timeout!\r\nPlease try again."), boxes.end());
@@ -101,7 +102,7 @@ TEST_F(UpdateFailureTest, AControllerThatVanishesInTheRecordsIsUpdatedOnTheRetry
         run->controller->InjectFault(
             MakeFault(sim::Fault::Kind::VanishAt, sim::Operation::DevIAPWriteBlock, 100, std::uint64_t{2000}));
         run->page->Settings().RetryCnt = c.retries;
-        EXPECT_EQ(run->loop.Run(), c.exitCode) << run->page->UpdateLog();
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), c.exitCode) << run->page->UpdateLog();
         EXPECT_EQ(run->LogCount("[oVertaUpdate] Update Error, Wait Retry!\r\n\r\n"), c.retries > 0 ? 1u : 0u);
         EXPECT_EQ(run->page->Settings().RetryCnt, c.retries > 0 ? c.retries - 1 : 0);
         if (c.exitCode == 1) {
@@ -158,7 +159,7 @@ TEST_F(UpdateFailureTest, ARecordWithABadChecksum) {
         file.seekp(0);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         file.close();
-        EXPECT_EQ(run->loop.Run(), 0);
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), 0);
         // The run stops at the record; the binary check then decides.
         EXPECT_TRUE(run->LogHas("[oVertaUpdate] Verify Block Fail!\r\n"));
         EXPECT_TRUE(run->LogHas("[oVertaUpdate] Check binary CRC Fail!\r\n"));
@@ -181,7 +182,7 @@ TEST_F(UpdateFailureTest, ARecordWithABadChecksum) {
         file.seekp(0);
         file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         file.close();
-        EXPECT_EQ(run->loop.Run(), 0);
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), 0);
         // Shown even with AutoRetry, once per attempt, and not logged.
         EXPECT_EQ(run->BoxTexts(), (std::vector<std::string>{"Verify Block Fail!", "Verify Block Fail!"}));
         EXPECT_FALSE(run->LogHas("Verify Block Fail!"));
@@ -194,7 +195,7 @@ TEST_F(UpdateFailureTest, AnAlreadyUpdatedControllerEndsTheRunAtOnce) {
         // The controller already runs the image: flash it first.
         const std::string extension = std::string(profileName) == "6800" ? ".68p" : ".681p";
         auto setup = Prepare(profileName, extension);
-        ASSERT_EQ(setup->loop.Run(), 1);
+        ASSERT_EQ(overta::testing::RunToQuit(setup->loop), 1);
         const auto identity = *setup->controller->RunningIdentity();
 
         // A second run on the same controller, not forced.
@@ -211,7 +212,7 @@ TEST_F(UpdateFailureTest, AnAlreadyUpdatedControllerEndsTheRunAtOnce) {
         CUpdatePage again(PageServices{loop, boxes, debug, bridge, fileDialog_, processRunner_, pausePrompt_,
                                        folder_.string() + "/", arguments});
         ASSERT_TRUE(again.OnInitDialog());
-        EXPECT_EQ(loop.Run(), 1);
+        EXPECT_EQ(overta::testing::RunToQuit(loop), 1);
         const std::string& log = again.UpdateLog();
         EXPECT_NE(log.find("[oVertaUpdate] Check FW Information.\r\n"), std::string::npos);
         EXPECT_NE(log.find("already download!\r\n"), std::string::npos);
@@ -235,7 +236,7 @@ TEST_F(UpdateFailureTest, LoopTestCountsPassesWithoutUsingRetries) {
     EXPECT_TRUE(run->LogHas("[oVertaUpdate] Update Error, Wait Retry!\r\n\r\n"));
     // Without retries the next pass ends the loop through the final failure.
     run->page->Settings().AutoRetry = 0;
-    EXPECT_EQ(run->loop.Run(), 0);
+    EXPECT_EQ(overta::testing::RunToQuit(run->loop), 0);
     EXPECT_TRUE(run->page->ResultFailed());
 }
 
@@ -304,7 +305,7 @@ TEST_F(UpdateFailureTest, DisableWaitPnPRunsDevconAndFindsTheControllerAgain) {
         options.instance = c.instance;
         auto run = Prepare("6800", ".68p", options);
         controller = run->controller;
-        EXPECT_EQ(run->loop.Run(), 1) << run->page->UpdateLog();
+        EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << run->page->UpdateLog();
         if (c.devconPresent) {
             ASSERT_EQ(devcon.calls.size(), 2u);
             EXPECT_EQ(devcon.calls[0].first, folder_.string() + "/devcon");

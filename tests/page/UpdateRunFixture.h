@@ -6,6 +6,7 @@
 
 #include "updater/image/ImageFamilies.h"
 #include "apps/ovimage/ImageWriter.h"
+#include "tests/support/LoopRun.h"
 
 #include <cstdio>
 #include <fstream>
@@ -42,10 +43,12 @@ struct RunHarness {
         for (const auto& box : boxes.Shown()) texts.push_back(box.text);
         return texts;
     }
-    // Runs the loop until `done` holds (checked every 100 ms of loop time).
+    // Runs the loop until `done` holds (checked every 100 ms of loop time);
+    // the test fails when it does not hold within limitMs.
     template <typename Predicate>
     void RunUntil(Predicate done, std::uint32_t limitMs = 600000) {
         for (std::uint32_t t = 0; t < limitMs && !done(); t += 100) loop.RunFor(100);
+        EXPECT_TRUE(done()) << "awaited condition not met within " << limitMs << " ms of loop time";
     }
 };
 
@@ -163,7 +166,7 @@ protected:
     }
 
     // Runs the page's modal loop to its quit request.
-    int RunToEnd() { return loop_.Run(); }
+    int RunToEnd() { return overta::testing::RunToQuit(loop_); }
 
     // Runs the loop to a quit request and returns its exit code; nullopt when
     // none came within the limit of loop time (a run that never ends).

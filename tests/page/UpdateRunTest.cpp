@@ -2,6 +2,7 @@
 
 #include "updater/image/FlashRecord.h"
 #include "updater/workflow/UpdateRecord.h"
+#include "tests/support/LoopRun.h"
 
 namespace overta::page::testing {
 namespace {
@@ -51,7 +52,7 @@ TEST_F(UpdateRunTest, EveryDownloadGroupEndsWithTheNewFirmware) {
         CUpdatePage page(PageServices{loop, boxes, debug, bridge, fileDialog_, processRunner_, pausePrompt_,
                                       folder_.string() + "/", TargetSwitches(name, target)});
         ASSERT_TRUE(page.OnInitDialog());
-        EXPECT_EQ(loop.Run(), 1) << page.UpdateLog();
+        EXPECT_EQ(overta::testing::RunToQuit(loop), 1) << page.UpdateLog();
 
         // The controller runs the image with its identity.
         EXPECT_EQ(controller.Mode(), sim::ControllerMode::Application);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/NamedMutex.h"
@@ -52,6 +54,52 @@ TEST(NamedMutexTest, UnusableNamesAreAnErrorNotAnotherCopy) {
         EXPECT_FALSE(mutex.AlreadyExisted());
         EXPECT_EQ(mutex.Error(), c.error);
     }
+}
+
+// The abstract names bound on the machine right now ("@NAME" lines of
+// /proc/net/unix, without the "@").
+bool NameIsBound(const std::string& name) {
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    while (std::getline(table, line)) {
+        const auto at = line.rfind(" @");
+        if (at != std::string::npos && line.substr(at + 2) == name) return true;
+    }
+    return false;
+}
+
+TEST(NamedMutexTest, ANamespacePrefixesTheNameAndNoneLeavesItAsItIs) {
+    EXPECT_EQ(BoundLockName("OVERTA_UPDATE", ""), "OVERTA_UPDATE");
+    EXPECT_EQ(BoundLockName("OVERTA_8350_SUITE", ""), "OVERTA_8350_SUITE");
+    EXPECT_EQ(BoundLockName("OVERTA_UPDATE", "overta-test-42"), "overta-test-42/OVERTA_UPDATE");
+}
+
+// Every test process runs in a lock namespace of its own, so the name a
+// program under test binds is never a station's real one.
+TEST(NamedMutexTest, TestsBindTheirNamesInsideTheirOwnNamespace) {
+    const char* lockNamespace = std::getenv("OVERTA_LOCK_NAMESPACE");
+    ASSERT_NE(lockNamespace, nullptr);
+    EXPECT_EQ(std::string(lockNamespace), "overta-test-" + std::to_string(getpid()));
+
+    const std::string name = UniqueName("NAMESPACED");
+    NamedMutex mutex(name);
+    ASSERT_TRUE(mutex.Held());
+    EXPECT_TRUE(NameIsBound("overta-test-" + std::to_string(getpid()) + "/" + name));
+    EXPECT_FALSE(NameIsBound(name));
+}
+
+// Without the setting (as shipped) the name is bound exactly as given.
+TEST(NamedMutexTest, WithoutANamespaceTheNameIsBoundAsGiven) {
+    const std::string saved = std::getenv("OVERTA_LOCK_NAMESPACE");
+    ::unsetenv("OVERTA_LOCK_NAMESPACE");
+    const std::string name = UniqueName("PLAIN");
+    {
+        NamedMutex mutex(name);
+        EXPECT_TRUE(mutex.Held());
+        EXPECT_TRUE(NameIsBound(name));
+    }
+    ::setenv("OVERTA_LOCK_NAMESPACE", saved.c_str(), 1);
+    EXPECT_FALSE(NameIsBound(name));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/PrivateProfile.h"
 #include "platform/WholeFile.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,7 @@ namespace {
 class PrivateProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("overta-profile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = overta::testing::MakeTestFolder("overta-profile");
         std::filesystem::create_directories(folder_);
         path_ = (folder_ / "settings.ini").string();
     }

@@ -150,6 +150,24 @@ TEST_F(VirtualLoopTest, SixtySecondsOfOneSecondTicksRunOnVirtualTime) {
     EXPECT_EQ(loop.ElapsedMs(), 61000u);
 }
 
+// A bounded Run: the quit code when the quit comes in time; otherwise
+// nothing, after exactly the bound, with the loop still usable.
+TEST_F(VirtualLoopTest, RunAtMostEndsWithTheQuitOrAfterItsBound) {
+    loop.SetTimer(a, 1, 1000);
+    int ticks = 0;
+    a.onTimer = [&](TimerId) {
+        if (++ticks == 3) loop.Quit(7);
+    };
+    EXPECT_EQ(loop.RunAtMost(10000), 7);
+    EXPECT_EQ(loop.ElapsedMs(), 3000u);
+
+    a.onTimer = nullptr;
+    EXPECT_EQ(loop.RunAtMost(2500), std::nullopt);
+    EXPECT_EQ(loop.ElapsedMs(), 5500u);
+    loop.Quit(2);
+    EXPECT_EQ(loop.RunAtMost(0), 2);
+}
+
 TEST_F(VirtualLoopTest, SleepAdvancesTimeWithoutDelivering) {
     loop.SetTimer(a, 1, 100);
     loop.Post(b, 1);

@@ -304,13 +304,21 @@ struct LingeringHandler {
     static inline std::atomic<bool> running{false};
     static inline std::atomic<bool> contextAlive{true};
     static inline std::atomic<int> callsSeenDead{0};
+    static inline std::atomic<bool> lingerNext{true};
     struct Context {
         int calls = 0;
     };
+    // Every run of the test starts from the same state (a repeated or
+    // shuffled run must not see the last run's).
+    static void Reset() {
+        running = false;
+        contextAlive = true;
+        callsSeenDead = 0;
+        lingerNext = true;
+    }
     static void Handle(void* context, std::uintptr_t, const std::uint8_t*, std::size_t) {
-        static std::atomic<bool> first{true};
         running = true;
-        if (first.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (lingerNext.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (contextAlive)
             ++static_cast<Context*>(context)->calls;
         else
@@ -320,6 +328,7 @@ struct LingeringHandler {
 };
 
 TEST_F(SimBridgeTest, UnregisterWaitsForTheHandlerCallInProgress) {
+    LingeringHandler::Reset();
     StartOne();
     HidHandle h = OpenFirst();
     ASSERT_NE(h, nullptr);

@@ -1,4 +1,5 @@
 #include "shared/IniReader.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,7 @@ namespace {
 class IniReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("overta-inireader-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = overta::testing::MakeTestFolder("overta-inireader");
         std::filesystem::create_directories(folder_);
         path_ = (folder_ / "oVertaUpdate.ini").string();
     }

@@ -502,8 +502,24 @@ TEST(SimControllerState, MalformedOrForeignStateChangesNothing) {
     missing.erase("parameters");
     SimController other(ProfileByName("3400"), clock.Function());
     const nlohmann::json foreign = other.SaveState();
+    // Numbers a 16-, 32- or 64-bit field cannot hold: refused, never cast.
+    nlohmann::json hugeWord = good;
+    hugeWord["parameters"][3] = 1e64;
+    nlohmann::json negativeWord = good;
+    negativeWord["frequencies"][0] = -1;
+    nlohmann::json wideWord = good;
+    wideWord["parameters"][0] = 65536;
+    nlohmann::json shortTable = good;
+    shortTable["parameters"].erase(0);
+    nlohmann::json fractionalCounter = good;
+    fractionalCounter["counters"]["dacResets"] = 2.5;
+    nlohmann::json hugeCounter = good;
+    hugeCounter["counters"]["firmwareResets"] = 4294967296ull;
+    nlohmann::json negativeWait = good;
+    negativeWait["absentRemainingMs"] = -5;
 
-    for (const auto& state : {badRow, badSection, missing, foreign, nlohmann::json(42)}) {
+    for (const auto& state : {badRow, badSection, missing, foreign, nlohmann::json(42), hugeWord, negativeWord, wideWord,
+                              shortTable, fractionalCounter, hugeCounter, negativeWait}) {
         EXPECT_FALSE(c.LoadState(state));
         EXPECT_EQ(c.SaveState(), before);
     }

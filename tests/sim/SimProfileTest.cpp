@@ -68,7 +68,12 @@ TEST(SimProfile, JsonRoundTripAndOverrides) {
 
 TEST(SimProfile, MalformedProfilesAreRefused) {
     const char* bad[] = {R"({"base": "nope"})", R"({"base": "6810", "absentMs": "soon"})",
-                         R"({"base": "6810", "panel": {"rxChips": 5}})", R"({"base": "6810", "factoryCodeRows": 1})"};
+                         R"({"base": "6810", "panel": {"rxChips": 5}})", R"({"base": "6810", "factoryCodeRows": 1})",
+                         // numbers their fields cannot hold: refused, never cast
+                         R"({"base": "6810", "panel": {"frequencyCount": 1e25}})",
+                         R"({"base": "6810", "panel": {"baseline": 40000}})",
+                         R"({"base": "6810", "panel": {"rxRanges": [[0, 300], [0, 19], [0, 0], [0, 0]]}})",
+                         R"({"base": "6810", "absentMs": -1})", R"({"base": "6810", "absentMs": 2.5})"};
     for (const char* text : bad) EXPECT_THROW(ProfileFromJson(nlohmann::json::parse(text)), std::invalid_argument) << text;
     EXPECT_THROW(LoadProfileFile("/nonexistent/profile.json"), std::runtime_error);
 }

@@ -1,6 +1,7 @@
 #include "updater/app/PadFlasherApp.h"
 
 #include "tests/support/PageServiceDoubles.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,7 @@ private:
 class PadFlasherAppTest : public ::testing::Test, protected overta::testing::PageServiceDoubles {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("overta-app-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ = overta::testing::MakeTestFolder("overta-app");
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
@@ -115,6 +115,27 @@ TEST_F(PadFlasherAppTest, StartUpRemovesTheResultFilesOfAnEarlierRun) {
     EXPECT_EQ(pagesCreated_, 0);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "FW_UpdateResult.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder_ / "TS_Log.txt"));
+}
+
+// A copy killed while it replaced a result or settings file leaves a
+// temporary file beside the old one; the next copy that holds the name
+// removes it, a refused second copy touches nothing.
+TEST_F(PadFlasherAppTest, TheHolderRemovesTemporaryFilesAKilledCopyLeft) {
+    const auto leftover = folder_ / ".tmp-Ab12Cd";
+    const auto settings = folder_ / "oVertaUpdate.ini";
+    std::ofstream(leftover) << "half a setti";
+    std::ofstream(settings) << "[FW_UPDATE_PARAM]\r\n";
+    {
+        platform::NamedMutex first(CPadFlasherApp::kMutexName);
+        ASSERT_TRUE(first.Held());
+        RecordingDisclaimer disclaimer(true);
+        Run(disclaimer);
+        EXPECT_TRUE(std::filesystem::exists(leftover)) << "the refused copy removed another's file";
+    }
+    RecordingDisclaimer disclaimer(true);
+    Run(disclaimer);
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(settings));
 }
 
 TEST_F(PadFlasherAppTest, TheDeclarationFlagDecidesTheDisclaimer) {

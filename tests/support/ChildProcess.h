@@ -4,6 +4,7 @@
 // variable of the same name, and OVERTA_UI=console unless `settings` says otherwise.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -28,7 +29,7 @@ public:
     ChildProcess(const std::string& program, const std::vector<std::string>& args,
                  const std::map<std::string, std::string>& settings, const std::filesystem::path& outputFolder,
                  const std::string& name)
-        : stdout_(outputFolder / (name + ".out")), stderr_(outputFolder / (name + ".err")) {
+        : program_(program), stdout_(outputFolder / (name + ".out")), stderr_(outputFolder / (name + ".err")) {
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry(*e);
@@ -55,7 +56,8 @@ public:
     ~ChildProcess() {
         if (pid_ > 0 && !exited_) {
             ::kill(pid_, SIGKILL);
-            Wait();
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
         }
     }
 
@@ -78,21 +80,36 @@ public:
     }
 
     // The exit code, or 128 + the signal that ended the child; -1 when it
-    // never started.
-    int Wait() {
+    // never started. A child still running after `limit` fails the test
+    // (naming it), is killed and gives kNotEnded.
+    static constexpr int kNotEnded = -2;
+    int Wait(std::chrono::milliseconds limit = std::chrono::seconds(240)) {
         if (pid_ <= 0) return -1;
+        const auto end = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        if (::waitpid(pid_, &status, 0) != pid_) return -1;
+        for (;;) {
+            const pid_t got = ::waitpid(pid_, &status, WNOHANG);
+            if (got == pid_) break;
+            if (got < 0) return -1;
+            if (std::chrono::steady_clock::now() >= end) {
+                ADD_FAILURE() << "awaited the end of " << program_ << ": still running after " << limit.count()
+                              << " ms (killed)";
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
+                exited_ = true;
+                return kNotEnded;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    // True when the child is still running after `period`.
-    bool StillRunningAfter(std::chrono::milliseconds period) {
-        std::this_thread::sleep_for(period);
-        if (pid_ <= 0) return false;
-        int status = 0;
-        return ::waitpid(pid_, &status, WNOHANG) == 0;
+    // True while the child has not ended (asked now, without waiting).
+    bool Running() const {
+        if (pid_ <= 0 || exited_) return false;
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
     }
 
     // Runs a program to its end: its exit code as Wait gives it.
@@ -109,6 +126,7 @@ private:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
+    std::string program_;
     std::filesystem::path stdout_;
     std::filesystem::path stderr_;
     pid_t pid_ = -1;

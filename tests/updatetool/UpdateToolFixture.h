@@ -12,6 +12,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/DeviceRoute.h"
 #include "tests/support/SimulatorProcess.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::testing {
 

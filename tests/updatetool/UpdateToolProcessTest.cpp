@@ -47,7 +47,9 @@ TEST_P(UpdateToolProcess, ASecondCopyEndsAndLeavesTheFirstRunning) {
     auto second = StartTool({"-fu1"}, "second");
     EXPECT_EQ(second->Wait(), 0);
     EXPECT_EQ(second->Out(), "[Warning!] OVERTA_UPDATE is already running\n");
-    EXPECT_TRUE(first->StillRunningAfter(200ms));
+    // The refused copy took nothing from the first: it still runs and ends
+    // normally when asked to.
+    EXPECT_TRUE(first->Running());
     first->Signal(SIGTERM);
     EXPECT_EQ(first->Wait(), 0);
 }

@@ -14,7 +14,8 @@
 namespace overta::workflow {
 namespace {
 
-const std::string kExitLine(kDisclaimerThreadExitLine);
+// Checked as the literal text, not through the code's own constant.
+const std::string kExitLine = "[oVertaTester] KORU Thread Exit\r\n";
 
 class DisclaimerSessionTest : public ::testing::Test {
 protected:

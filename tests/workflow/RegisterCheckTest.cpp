@@ -81,10 +81,12 @@ struct CheckCase {
     std::vector<std::string> debug;
 };
 
-const std::string kParamCrc(kParamCrcFailLine);
-const std::string kFreqCrc(kFreqCrcFailLine);
-const std::string kFail(kCompareFailLine);
-const std::string kLogDone(kRegisterLogDoneLine);
+// The debug lines as the tool must write them, spelled out here rather than
+// taken from the code under test.
+const std::string kParamCrc = "[oVertaUpdate] ParamCRC Fail!\r\n";
+const std::string kFreqCrc = "[oVertaUpdate] FreqCRC Fail!\r\n";
+const std::string kFail = "[oVertaUpdate] Compare KVC6600 FW Param FAIL !\r\n";
+const std::string kLogDone = "[oVertaUpdate] Write NG File Complete !\r\n";
 
 void Keep(RegisterFile&) {}
 void ChangeParameterWord(RegisterFile& f) {
@@ -231,7 +233,7 @@ TEST_F(RegisterCheckFixture, RewrittenParametersNotAcceptedFailWithTheBox) {
     controller.InjectFault(test::MakeFault(sim::Fault::Kind::FailNext, sim::Operation::DevWriteParameter, 1));
 
     EXPECT_FALSE(Check());
-    EXPECT_EQ(output.debug, (std::vector<std::string>{kParamCrc, kFail, kLogDone, std::string(kUpdateParamFailLine)}));
+    EXPECT_EQ(output.debug, (std::vector<std::string>{kParamCrc, kFail, kLogDone, "[oVertaUpdate] Update Param1 Fail!\r\n"}));
     EXPECT_EQ(output.boxes, (std::vector<SeenBox>{{"Update Param Fail!\r\nPlease try again.", "Error!",
                                                   platform::BoxIcon::Error, true}}));
     EXPECT_NE(ControllerState().parameters, reference.parameters);
@@ -244,7 +246,7 @@ TEST_F(RegisterCheckFixture, RewrittenFrequenciesNotAcceptedFailWithTheBox) {
     controller.InjectFault(test::MakeFault(sim::Fault::Kind::FailAlways, sim::Operation::DevWriteTableWord, 0));
 
     EXPECT_FALSE(Check());
-    EXPECT_EQ(output.debug, (std::vector<std::string>{kFreqCrc, kFail, kLogDone, std::string(kUpdateFreqFailLine)}));
+    EXPECT_EQ(output.debug, (std::vector<std::string>{kFreqCrc, kFail, kLogDone, "[oVertaUpdate] Update Freq Fail!\r\n"}));
     EXPECT_EQ(output.boxes, (std::vector<SeenBox>{{"Update Param2 Fail!\r\nPlease try again.", "Error!",
                                                   platform::BoxIcon::Error, true}}));
 }

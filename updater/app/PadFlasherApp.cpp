@@ -1,5 +1,6 @@
 #include "updater/app/PadFlasherApp.h"
 
+#include "platform/WholeFile.h"
 #include "updater/app/SettingsLoader.h"
 #include "updater/workflow/ResultFiles.h"
 
@@ -25,6 +26,10 @@ bool CPadFlasherApp::InitInstance() {
         return false;
     }
 
+    // Holding the name, this copy is the only writer of its folder: a
+    // temporary file there is what a copy killed in the middle of replacing
+    // a result or settings file left behind (the old file is still whole).
+    platform::RemoveTemporaryFiles(services_.page.programFolder);
     workflow::RemoveResultFiles(services_.page.programFolder);
 
     declarationFlag_ = 0;

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# State never torn: SIGKILL at random moments of many updates.
+#
+#   bench/kill-during-updates.sh [RUNS]          (default 50 of each)
+#
+# 1. ovsim killed: each round starts ovsim on the same state folder, starts an
+#    update (alternating two images), and kills ovsim with SIGKILL at a random
+#    moment of it (and then the tool, which has lost its controller). The next
+#    round's start must load the state folder (ovsim refuses a damaged file
+#    and exits), and no temporary file may survive that start. At the end a
+#    clean update must bring the controller to the target.
+# 2. oVertaUpdate killed: ovsim stays up; each round kills the tool (with its
+#    child, as a crashed station would lose both) at a random moment. Its
+#    result files must then be the previous ones or whole new ones (each ends
+#    with its verdict), and the next run of the tool must leave no temporary
+#    file behind. A final clean update must pass.
+# The random moments spread over the length of one clean update, measured
+# first. BUILD_DIR (default build); SEED (default the time) makes it repeat.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-50}
+seed=${SEED:-$(date +%s)}
+RANDOM=$seed
+build=$(cd "${BUILD_DIR:-$root/build}" && pwd)
+exe() { find "$build/apps" -maxdepth 2 -type f -name "$1" -perm -u+x | head -n 1; }
+ovsim=$(exe ovsim); ovimage=$(exe ovimage); update=$(exe oVertaUpdate); suite=$(exe oVerta8350Suite); devcon=$(exe devcon)
+for p in "$ovsim" "$ovimage" "$update" "$suite" "$devcon"; do [[ -x "$p" ]] || { echo "build first ($build)" >&2; exit 2; }; done
+
+work=$(mktemp -d /tmp/overta-kill.XXXXXX)
+home="$work/home"; state="$work/state"; mkdir -p "$home" "$state"
+socket="$work/ovsim.sock"
+export OVERTA_DEVICE="sim:$socket" OVERTA_HOME="$home" OVERTA_UI=console
+# Single-instance names of this run's own: it neither blocks nor waits for a
+# real copy of the tools on the machine.
+export OVERTA_LOCK_NAMESPACE="overta-bench-$$"
+ln -s "$devcon" "$home/devcon"
+ln -s "$suite" "$home/oVerta8350Suite"
+echo "seed $seed, folder $work"
+
+sim_pid=""
+start_ovsim() {
+  rm -f "$socket"
+  "$ovsim" serve --socket "$socket" --state "$state" --save-delay 20 --controller line=6810 >> "$work/ovsim.log" 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 500); do
+    [[ -S "$socket" ]] && return 0
+    kill -0 "$sim_pid" 2> /dev/null || { echo "ovsim did not start on its state folder:"; tail -n 3 "$work/ovsim.log"; return 1; }
+    sleep 0.01
+  done
+  echo "ovsim did not start in 5 s"; return 1
+}
+stop_ovsim() { kill -TERM "$sim_pid" 2> /dev/null || true; wait "$sim_pid" 2> /dev/null || true; }
+trap 'kill -KILL "$sim_pid" 2> /dev/null || true' EXIT
+
+declare -a args
+for v in 5.20 5.21; do
+  summary=$("$ovimage" build "$home/img$v.681p" --records 2048 --model 6810 --version "$v" \
+    --identity-model P6810-8350 --param-crc 0x1234 --param-version 1.2)
+  crc=$(grep -o 'firmware CRC 0x[0-9A-F]\{4\}' <<< "$summary" | awk '{print $3}')
+  args+=("-fu1 -inimg$v.681p -tmP6810-8350 -tv$v -tc$crc -tpc0x1234 -tpv01.02")
+done
+
+# Runs the tool in a process group of its own (so its child goes with it);
+# sets tool_pid.
+tool_pid=""
+start_tool() {
+  # shellcheck disable=SC2086
+  setsid "$update" ${args[$(($1 % 2))]} < /dev/null > "$work/update.out" 2>&1 &
+  tool_pid=$!
+}
+clean_update() {
+  local code=0
+  # shellcheck disable=SC2086
+  timeout 180 "$update" ${args[$(($1 % 2))]} < /dev/null > "$work/update.out" 2>&1 || code=$?
+  [[ $code -eq 1 ]] || { echo "a clean update did not pass (exit code $code):"; tail -n 5 "$work/update.out"; return 1; }
+}
+temporaries() { find "$1" -maxdepth 1 -name '.tmp-*' | wc -l; }
+
+status=0
+start_ovsim
+began=$(date +%s%N)
+clean_update 0
+length_ms=$(( ($(date +%s%N) - began) / 1000000 ))
+echo "one clean update: $length_ms ms"
+
+# 1. ovsim killed.
+loads=0; left=0
+for i in $(seq "$runs"); do
+  start_tool "$i"
+  sleep "$(awk -v r=$((RANDOM % (length_ms + 1))) 'BEGIN { printf "%.3f", r / 1000 }')"
+  kill -KILL "$sim_pid"; wait "$sim_pid" 2> /dev/null || true
+  kill -KILL -- "-$tool_pid" 2> /dev/null || true; wait "$tool_pid" 2> /dev/null || true
+  leftovers=$(find "$state" -maxdepth 1 -name '.tmp-*')
+  left=$((left + $(temporaries "$state")))
+  if start_ovsim; then loads=$((loads + 1)); else status=1; break; fi
+  # The new ovsim may be saving already; only the kill's leftovers must be gone.
+  for f in $leftovers; do
+    if [[ -e "$f" ]]; then echo "round $i: $f survived ovsim's start"; status=1; fi
+  done
+done
+echo "ovsim killed $runs times: the state folder loaded $loads times; $left temporary files found after kills"
+clean_update 1 || status=1
+
+# 2. the update tool killed.
+torn=0; seen_tmp=0; stayed=0
+whole() {  # a file that exists must end with its verdict
+  local file=$1; shift
+  [[ -f "$file" ]] || return 0
+  local tail_text; tail_text=$(tail -c 40 "$file" | tr -d '\r\n')
+  for verdict in "$@"; do [[ "$tail_text" == *"$verdict" ]] && return 0; done
+  return 1
+}
+for i in $(seq "$runs"); do
+  start_tool "$i"
+  sleep "$(awk -v r=$((RANDOM % (length_ms + 1))) 'BEGIN { printf "%.3f", r / 1000 }')"
+  kill -KILL -- "-$tool_pid" 2> /dev/null || true; wait "$tool_pid" 2> /dev/null || true
+  if ! whole "$home/FW_UpdateResult.txt" "Result: PASS!" "Result: FAIL!" ||
+     ! whole "$home/TS_Log.txt" "Result: Pass" "Result: Fail"; then
+    echo "round $i: a torn result file"; torn=$((torn + 1)); status=1
+  fi
+  # What this kill left must be gone once the next copy holds its name (the
+  # next round's tool, or the final clean update).
+  [[ -n "${leftovers:-}" ]] && for f in $leftovers; do [[ -e "$f" ]] && stayed=$((stayed + 1)); done
+  leftovers=$(find "$home" -maxdepth 1 -name '.tmp-*')
+  seen_tmp=$((seen_tmp + $(temporaries "$home")))
+  # A killed controller may be left in its loader: the next run recovers it.
+done
+clean_update 0 || status=1
+for f in ${leftovers:-}; do [[ -e "$f" ]] && stayed=$((stayed + 1)); done
+if [[ $(temporaries "$home") -ne 0 || $stayed -ne 0 ]]; then echo "temporary files stayed in the tool's folder ($stayed)"; status=1; fi
+echo "oVertaUpdate killed $runs times: $torn torn result files; $seen_tmp temporary files found after kills, $stayed left after the next run"
+stop_ovsim
+trap - EXIT
+[[ $status -eq 0 ]] && rm -rf "$work" || echo "kept $work"
+exit $status

@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Soak: many oVertaUpdate processes, then many oVerta8350Suite creates,
+# against one running ovsim, as a line station runs them all day.
+#
+#   bench/soak.sh [UPDATES [CREATES]]      (default 300 and 300)
+#
+# The updates alternate between two images of different versions, so every
+# run really erases and flashes; each must pass (the tool's exit code 1), and
+# each create must pass (exit code 0). ovsim's resident memory and open file
+# descriptors are taken after the tenth run and after the last of all; the
+# script prints both and fails when the last is more than 5 % above the
+# tenth. BUILD_DIR (default build) names the build; a sanitizer build
+# (build-asan, made by OVERTA_SANITIZE=1 scripts/test.sh) runs everything
+# under LeakSanitizer, and a leak report of ovsim or of any tool fails the
+# soak too. Everything lives in a temporary folder of its own.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+updates=${1:-300}
+creates=${2:-300}
+build=$(cd "${BUILD_DIR:-$root/build}" && pwd)
+exe() { find "$build/apps" -maxdepth 2 -type f -name "$1" -perm -u+x | head -n 1; }
+ovsim=$(exe ovsim); ovimage=$(exe ovimage); update=$(exe oVertaUpdate); suite=$(exe oVerta8350Suite); devcon=$(exe devcon)
+for p in "$ovsim" "$ovimage" "$update" "$suite" "$devcon"; do [[ -x "$p" ]] || { echo "soak: build first ($build)" >&2; exit 2; }; done
+
+work=$(mktemp -d /tmp/overta-soak.XXXXXX)
+home="$work/home"; mkdir -p "$home" "$work/state" "$work/sanitizer"
+socket="$work/ovsim.sock"
+export OVERTA_DEVICE="sim:$socket" OVERTA_HOME="$home" OVERTA_UI=console
+# Single-instance names of this run's own: it neither blocks nor waits for a
+# real copy of the tools on the machine.
+export OVERTA_LOCK_NAMESPACE="overta-bench-$$"
+export ASAN_OPTIONS="detect_leaks=1:log_path=$work/sanitizer/asan"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:log_path=$work/sanitizer/ubsan"
+ln -s "$devcon" "$home/devcon"
+ln -s "$suite" "$home/oVerta8350Suite"
+
+"$ovsim" serve --socket "$socket" --state "$work/state" --controller soak=6810 > "$work/ovsim.log" 2>&1 &
+sim_pid=$!
+cleanup() { kill "$sim_pid" 2> /dev/null || true; wait "$sim_pid" 2> /dev/null || true; }
+trap cleanup EXIT
+for _ in $(seq 500); do [[ -S "$socket" ]] && break; sleep 0.01; done
+
+# Two images; the target identity of each comes from ovimage's summary.
+declare -a args
+for v in 5.20 5.21; do
+  summary=$("$ovimage" build "$home/img$v.681p" --records 2048 --model 6810 --version "$v" \
+    --identity-model P6810-8350 --param-crc 0x1234 --param-version 1.2)
+  crc=$(grep -o 'firmware CRC 0x[0-9A-F]\{4\}' <<< "$summary" | awk '{print $3}')
+  args+=("-fu1 -inimg$v.681p -tmP6810-8350 -tv$v -tc$crc -tpc0x1234 -tpv01.02")
+done
+
+rss() { awk '/^VmRSS/ {print $2}' "/proc/$sim_pid/status"; }
+fds() { ls "/proc/$sim_pid/fd" | wc -l; }
+tenth_rss=""; tenth_fds=""
+take_tenth() { if [[ $1 -eq 10 && -z "$tenth_rss" ]]; then tenth_rss=$(rss); tenth_fds=$(fds); fi; }
+
+failures=0
+start=$SECONDS
+for i in $(seq "$updates"); do
+  set +e
+  # shellcheck disable=SC2086
+  "$update" ${args[$((i % 2))]} < /dev/null > "$work/update.out" 2>&1
+  code=$?
+  set -e
+  if [[ $code -ne 1 ]]; then
+    failures=$((failures + 1))
+    echo "update $i: exit code $code"; tail -n 5 "$work/update.out"
+  fi
+  take_tenth "$i"
+done
+echo "updates: $updates in $((SECONDS - start)) s, $failures failed"
+
+create_failures=0
+start=$SECONDS
+for i in $(seq "$creates"); do
+  set +e
+  (cd "$home" && "$suite" -cCreateUniformityTable -v15 -disableWarning < /dev/null > "$work/suite.out" 2>&1)
+  code=$?
+  set -e
+  if [[ $code -ne 0 ]]; then
+    create_failures=$((create_failures + 1))
+    echo "create $i: exit code $code"; tail -n 5 "$work/suite.out"
+  fi
+  take_tenth "$((updates + i))"
+done
+echo "creates: $creates in $((SECONDS - start)) s, $create_failures failed"
+rm -f "$home"/UniformityTableLog-* 
+
+last_rss=$(rss); last_fds=$(fds)
+[[ -n "$tenth_rss" ]] || { tenth_rss=$last_rss; tenth_fds=$last_fds; }
+echo "ovsim resident memory: $tenth_rss kB after run 10, $last_rss kB after the last"
+echo "ovsim open descriptors: $tenth_fds after run 10, $last_fds after the last"
+
+status=0
+[[ $failures -eq 0 && $create_failures -eq 0 ]] || status=1
+# Within 5 %: last * 100 <= tenth * 105.
+if (( last_rss * 100 > tenth_rss * 105 )); then echo "soak: ovsim memory grew more than 5 %"; status=1; fi
+if (( last_fds * 100 > tenth_fds * 105 )); then echo "soak: ovsim descriptors grew more than 5 %"; status=1; fi
+
+# ovsim ends on SIGTERM and saves; LeakSanitizer reports at its exit.
+kill -TERM "$sim_pid"; wait "$sim_pid" || { echo "soak: ovsim ended with $?"; status=1; }
+trap - EXIT
+reports=$(find "$work/sanitizer" -type f | wc -l)
+echo "sanitizer reports: $reports"
+if [[ $reports -gt 0 ]]; then head -n 40 "$work"/sanitizer/*; status=1; fi
+[[ $status -eq 0 ]] && rm -rf "$work" || echo "kept $work"
+exit $status

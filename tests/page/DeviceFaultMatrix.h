@@ -5,10 +5,20 @@
 // disturbance gone must bring the same controller to the target. A start
 // that finds no controller begins no run: it waits for the operator's Go!,
 // so such a row must leave the controller untouched.
+//
+// Every run has the run history attached as the update tool attaches it (a
+// RunRecorder over a StationHistory, here on one SQLite file per matrix and
+// on virtual time), so each row also checks what the history kept of its run
+// against how the run ended; the history only watches, so the outcome counts
+// are those of runs without it.
 #pragma once
 
 #include "UpdateRunFixture.h"
 
+#include "history/RunOwner.h"
+#include "history/RunRecorder.h"
+#include "history/SqliteHistory.h"
+#include "history/StationHistory.h"
 #include "tests/support/CallTraceBridge.h"
 
 #include <cstdio>
@@ -57,6 +67,8 @@ struct RunEnding {
     bool linkedAtStart = true;    // the start found and identified a controller
     std::size_t callsAtStart = 0; // device-library calls up to the end of the start
     std::string log;
+    std::vector<history::RunSummary> records;  // what the history kept of this run
+    std::vector<std::string> historyNotices;   // the history's notices for the operator
 
     // The outcome in words, for the matrix's counts.
     std::string Outcome() const {
@@ -118,22 +130,46 @@ protected:
     }
 
     // One oVertaUpdate run on the unit, from the page's start to its quit
-    // request (or the limit).
+    // request (or the limit), as one process of the tool: its own recorder
+    // and station history over the matrix's file, attached before the start
+    // and told the program's exit code at the end (0 when the run never
+    // asked to quit: the operator closes the tool).
     RunEnding Run(Unit& unit) {
         std::filesystem::remove(folder_ / "TS_Log.txt");
         std::filesystem::remove(folder_ / "FW_UpdateResult.txt");
+        std::filesystem::remove(folder_ / history::kResultJsonName);
         RunEnding ending;
+        // Each run is a unit of its own in the history, so its records can
+        // be told from every other row's.
+        const std::string unitName = "matrix-run-" + std::to_string(++runs_);
         {
-            CUpdatePage page(PageServices{unit.loop, unit.boxes, unit.debug, unit.trace, fileDialog_, uniformityTool_,
-                                          pausePrompt_, folder_.string() + "/", unit.arguments});
-            const bool started = page.OnInitDialog();
-            const std::string& title = page.View().Title();
-            ending.linkedAtStart = !title.ends_with(" - No Link");
-            ending.callsAtStart = unit.trace.Trace().size();
-            if (started) ending.exitCode = RunBounded(unit.loop, kRunLimitMs);
-            ending.log = page.UpdateLog();
-            unit.loop.Forget(page);
+            history::StationHistory runHistory(
+                history::HistoryLocation{HistoryPath(), "", ""}, folder_.string() + "/", unit.debug,
+                [&ending](const std::string& notice) { ending.historyNotices.push_back(notice); });
+            const int pid = history::CurrentPid();
+            history::RunRecorder recorder(
+                runHistory,
+                {"matrix-station", history::RunRecorder::ProgramVersion(), unitName, pid,
+                 history::ProcessStartTicks(pid)},
+                history::NewRunId, [&unit] { return kEpochMs + static_cast<std::int64_t>(unit.loop.ElapsedMs()); });
+            {
+                CUpdatePage page(PageServices{unit.loop, unit.boxes, unit.debug, unit.trace, fileDialog_,
+                                              uniformityTool_, pausePrompt_, folder_.string() + "/", unit.arguments});
+                page.SetRunObserver(&recorder);
+                const bool started = page.OnInitDialog();
+                const std::string& title = page.View().Title();
+                ending.linkedAtStart = !title.ends_with(" - No Link");
+                ending.callsAtStart = unit.trace.Trace().size();
+                if (started) ending.exitCode = RunBounded(unit.loop, kRunLimitMs);
+                ending.log = page.UpdateLog();
+                page.SetRunObserver(nullptr);
+                unit.loop.Forget(page);
+            }
+            recorder.ProcessEnded(ending.exitCode.value_or(0));
         }
+        history::RunFilter filter;
+        filter.unit = unitName;
+        ending.records = HistoryReader().List(filter);
         ending.retried = ending.log.find("[oVertaUpdate] Update Error, Wait Retry!") != std::string::npos;
         ending.started = ending.log.find("[oVertaUpdate] Load Image.") != std::string::npos;
         ending.differed = ending.log.find("is different with Target Firmware!") != std::string::npos;
@@ -175,6 +211,31 @@ protected:
         EXPECT_EQ(ControllerChangingCalls(*unit.controller), 0u) << ending.log;
     }
 
+    // What the history kept of a row's run, from the history's own
+    // contract: a run that reached its first step has exactly one record
+    // (a run never has more); "pass" only for exit code 1 with the unit at
+    // its target, and always then; the exit code the run ended with is the
+    // one recorded; a start that began no run leaves no record of a pass;
+    // the station's file never failed.
+    static void ExpectTheHistoryAgrees(const RunEnding& ending) {
+        EXPECT_TRUE(ending.historyNotices.empty()) << ending.historyNotices.front();
+        EXPECT_LE(ending.records.size(), 1u) << "one run, one record";
+        if (ending.started) {
+            EXPECT_EQ(ending.records.size(), 1u) << "a run that reached its first step has its record\n" << ending.log;
+        }
+        for (const auto& record : ending.records) {
+            const bool passed = ending.exitCode == std::optional<int>(1) && ending.atTarget;
+            EXPECT_EQ(record.verdict == history::kVerdictPass, passed)
+                << "recorded " << record.verdict << " for " << ending.Describe() << "\n" << ending.log;
+            if (ending.exitCode) {
+                EXPECT_EQ(record.exitCode, *ending.exitCode) << record.verdict;
+            }
+            if (!ending.linkedAtStart && !ending.started) {
+                EXPECT_NE(record.verdict, history::kVerdictPass) << "no run started, yet a pass was recorded";
+            }
+        }
+    }
+
     // The unit after the disturbance is gone: the same controller, a new run.
     void ExpectTheNextRunRecovers(Unit& unit) {
         unit.trace.Clear();
@@ -183,6 +244,7 @@ protected:
         EXPECT_EQ(next.exitCode, std::optional<int>(1)) << next.log;
         EXPECT_EQ(next.verdict, Verdict::Pass);
         EXPECT_TRUE(next.atTarget);
+        ExpectTheHistoryAgrees(next);
     }
 
     // The trace of a passing update of the family and how many of its calls
@@ -196,6 +258,7 @@ protected:
         const auto ending = Run(*unit);
         EXPECT_EQ(ending.exitCode, std::optional<int>(1)) << ending.log;
         EXPECT_TRUE(ending.atTarget);
+        ExpectTheHistoryAgrees(ending);
         return {unit->trace.Trace(), ending.callsAtStart};
     }
 
@@ -249,6 +312,7 @@ protected:
                     tally.Add(row, ending);
                     all.Add(row, ending, false);
                     EXPECT_TRUE(unit->trace.Reached());
+                    ExpectTheHistoryAgrees(ending);
                     if (!ending.linkedAtStart) {
                         ExpectNoRunStarted(ending, *unit, AmongTheFirst(trace, passing.callsAtStart, call));
                     } else {
@@ -263,7 +327,20 @@ protected:
         all.Print(matrix + ", all families");
     }
 
+    // The matrix's history file, in the test's own folder, and the test's own
+    // reading of it (created here, so a run that kept nothing reads as no
+    // record rather than as a missing file).
+    std::string HistoryPath() const { return (folder_ / "history.sqlite").string(); }
+    history::SqliteHistory& HistoryReader() {
+        if (!historyReader_) historyReader_ = std::make_unique<history::SqliteHistory>(HistoryPath());
+        return *historyReader_;
+    }
+    // Virtual time as epoch time, so the records carry plausible dates.
+    static constexpr std::int64_t kEpochMs = 1'790'000'000'000;
+
     PassingUniformityTool uniformityTool_;
+    std::size_t runs_ = 0;
+    std::unique_ptr<history::SqliteHistory> historyReader_;
 };
 
 }  // namespace overta::page::testing

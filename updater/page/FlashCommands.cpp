@@ -3,7 +3,7 @@
 // the system's plug-and-play notification.
 #include "updater/page/UpdatePage.h"
 
-#include "shared/TextCase.h"
+#include "updater/workflow/DevconArguments.h"
 
 #include <filesystem>
 
@@ -75,17 +75,7 @@ int CUpdatePage::ReenumerateDevice() {
         return 0;
     }
 
-    // The device id is what stands between "HID#" and the first '&' of the
-    // device path, e.g. "VID_04E7" of ".../HID#VID_04E7&PID_006A&COL02".
-    const std::string path = UpperCase(deviceRecord_.Path());
-    std::string argument;
-    const std::size_t i = path.find("HID#");
-    if (i != std::string::npos) {
-        const std::size_t j = path.find('&');
-        std::string id;
-        if (j != std::string::npos && j > i + 4) id = path.substr(i + 4, j - i - 4);
-        argument = "remove \"*" + id + "*\" ";
-    }
+    const std::string argument = workflow::DevconRemoveArguments(deviceRecord_.Path());
 
     const auto run = [&](const std::string& parameters) {
         const platform::ProcessResult result = services_.processRunner.RunAndWait(tool, parameters);

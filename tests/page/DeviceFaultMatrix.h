@@ -103,7 +103,7 @@ class DeviceFaultMatrix : public UpdateRunFixture {
 protected:
     // 15 virtual minutes: two attempts with both waits at their limit take
     // about five.
-    static constexpr std::uint64_t kRunLimitMs = 900000;
+    static constexpr std::uint32_t kRunLimitMs = 900000;
 
     struct Unit {
         platform::VirtualTimeMessageLoop loop;
@@ -160,7 +160,7 @@ protected:
                 const std::string& title = page.View().Title();
                 ending.linkedAtStart = !title.ends_with(" - No Link");
                 ending.callsAtStart = unit.trace.Trace().size();
-                if (started) ending.exitCode = RunBounded(unit.loop, kRunLimitMs);
+                if (started) ending.exitCode = unit.loop.RunAtMost(kRunLimitMs);
                 ending.log = page.UpdateLog();
                 page.SetRunObserver(nullptr);
                 unit.loop.Forget(page);

@@ -355,9 +355,9 @@ TEST_F(UpdateFailureTest, AStartWithoutAControllerWaitsForGo) {
     EXPECT_FALSE(linked());
     EXPECT_FALSE(page.View().IsEnabled(kIdcGo));
 
-    EXPECT_EQ(RunBounded(loop, 10000), std::nullopt) << page.UpdateLog();
+    EXPECT_EQ(loop.RunAtMost(10000), std::nullopt) << page.UpdateLog();
     controller.Plug();
-    EXPECT_EQ(RunBounded(loop, 120000), std::nullopt) << "a run began by itself\n" << page.UpdateLog();
+    EXPECT_EQ(loop.RunAtMost(120000), std::nullopt) << "a run began by itself\n" << page.UpdateLog();
     EXPECT_TRUE(linked()) << page.View().Title();
     EXPECT_EQ(page.View().Text(kIdcModel), page.Info().modelName);
     EXPECT_NE(page.Info().modelName, " Unknown ");
@@ -369,7 +369,7 @@ TEST_F(UpdateFailureTest, AStartWithoutAControllerWaitsForGo) {
     EXPECT_FALSE(std::filesystem::exists(folder_ / "TS_Log.txt"));
 
     page.OnMessage(kWmCommand, kIdcGo, 0);
-    EXPECT_EQ(RunBounded(loop, 300000), std::optional<int>(1)) << page.UpdateLog();
+    EXPECT_EQ(loop.RunAtMost(300000), std::optional<int>(1)) << page.UpdateLog();
     EXPECT_EQ(*controller.RunningIdentity(), built.identity);
     EXPECT_NE(ReadFile("TS_Log.txt").find("Result: Pass"), std::string::npos);
     loop.Forget(page);
@@ -389,7 +389,7 @@ TEST_F(UpdateFailureTest, AControllerLostBetweenTheStepsIsWaitedForWithATimeOut)
         auto run = Prepare("6810", ".681p");
         run->controller->InjectFault(
             MakeFault(sim::Fault::Kind::VanishAt, sim::Operation::KV8350TriggerScan, 1, c.returnAfterMs));
-        EXPECT_EQ(RunBounded(run->loop, 900000), std::optional<int>(c.exitCode)) << run->page->UpdateLog();
+        EXPECT_EQ(run->loop.RunAtMost(900000), std::optional<int>(c.exitCode)) << run->page->UpdateLog();
         const std::string simple = ReadFile("TS_Log.txt");
         if (c.exitCode == 1) {
             EXPECT_EQ(*run->controller->RunningIdentity(), run->image.identity);

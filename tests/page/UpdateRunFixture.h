@@ -167,19 +167,6 @@ protected:
 
     // Runs the page's modal loop to its quit request.
     int RunToEnd() { return overta::testing::RunToQuit(loop_); }
-
-    // Runs the loop to a quit request and returns its exit code; nullopt when
-    // none came within the limit of loop time (a run that never ends).
-    static std::optional<int> RunBounded(platform::VirtualTimeMessageLoop& loop, std::uint64_t limitMs) {
-        const std::uint64_t end = loop.ElapsedMs() + limitMs;
-        while (loop.ElapsedMs() < end) {
-            const std::uint64_t before = loop.ElapsedMs();
-            loop.RunFor(1000);
-            // A wait cut short is a quit request left pending for Run.
-            if (loop.ElapsedMs() - before < 1000) return loop.Run();
-        }
-        return std::nullopt;
-    }
 };
 
 }  // namespace overta::page::testing

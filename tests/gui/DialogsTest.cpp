@@ -12,7 +12,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <unistd.h>
 
 #include "gui/DialogUnits.h"
@@ -39,26 +42,46 @@ public:
     void OnTimer(platform::TimerId) override { ++ticks; }
 };
 
-// Answers the box that is open after `delayMs` by clicking `button`, and
-// keeps what it saw.
+// Acts on the modal dialog of type T once it is open and `ready` holds, looking
+// every 5 ms: no fixed delay, so a slow machine only waits longer. After 60 s
+// it fails with what it awaited and acts anyway, so the test still ends.
+template <typename T>
+void WhenModalReady(std::function<bool()> ready, std::function<void(T*)> act, std::string awaited) {
+    auto* poll = new QTimer;
+    const auto started = std::chrono::steady_clock::now();
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        const bool late = std::chrono::steady_clock::now() - started > std::chrono::seconds(60);
+        if (!late && (dialog == nullptr || !ready())) return;
+        poll->stop();
+        poll->deleteLater();
+        if (late) ADD_FAILURE() << "awaited " << awaited << " for 60 s";
+        if (dialog != nullptr) act(dialog);
+    });
+    poll->start(5);
+}
+
+// Answers the open box by clicking `button` once `ready` holds, and keeps
+// what it saw.
 struct BoxClicker {
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QWidget* parent = nullptr;
     int buttons = 0;
     bool modal = false;
-    void ClickAfter(int delayMs, QMessageBox::StandardButton button) {
-        QTimer::singleShot(delayMs, [this, button] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            caption = box->windowTitle();
-            text = box->text();
-            icon = box->icon();
-            parent = box->parentWidget();
-            buttons = static_cast<int>(box->buttons().size());
-            modal = box->isModal();
-            box->button(button)->click();
-        });
+    void ClickWhen(std::function<bool()> ready, QMessageBox::StandardButton button) {
+        WhenModalReady<QMessageBox>(
+            std::move(ready),
+            [this, button](QMessageBox* box) {
+                caption = box->windowTitle();
+                text = box->text();
+                icon = box->icon();
+                parent = box->parentWidget();
+                buttons = static_cast<int>(box->buttons().size());
+                modal = box->isModal();
+                box->button(button)->click();
+            },
+            "an open message box");
     }
 };
 
@@ -72,7 +95,8 @@ TEST(GuiBoxesTest, ABoxOpenedDuringAWaitKeepsTimerOneCountingAndAnswersWhatWasCl
     BoxAnswer answer = BoxAnswer::Ok;
     page.onMessage = [&](platform::MessageId) {
         ticksWhenOpened = page.ticks;
-        clicker.ClickAfter(300, QMessageBox::Yes);
+        // Answered once timer 1 has ticked five times under the open box.
+        clicker.ClickWhen([&] { return page.ticks - ticksWhenOpened >= 5; }, QMessageBox::Yes);
         answer = boxes.Show(&page, "Do you want to ERASE Firmware !?\r\n", "Information!", BoxButtons::YesNo,
                             BoxIcon::Warning);
         ticksWhenAnswered = page.ticks;
@@ -82,7 +106,7 @@ TEST(GuiBoxesTest, ABoxOpenedDuringAWaitKeepsTimerOneCountingAndAnswersWhatWasCl
     loop.Post(page, 1284);
     EXPECT_EQ(loop.Run(), 0);
     EXPECT_EQ(answer, BoxAnswer::Yes);
-    EXPECT_GE(ticksWhenAnswered - ticksWhenOpened, 5);  // 300 ms of 20 ms ticks, with room for a slow machine
+    EXPECT_GE(ticksWhenAnswered - ticksWhenOpened, 5);
     EXPECT_EQ(clicker.caption, "Information!");
     EXPECT_EQ(clicker.text, "Do you want to ERASE Firmware !?");
     EXPECT_EQ(clicker.icon, QMessageBox::Warning);
@@ -109,7 +133,7 @@ TEST(GuiBoxesTest, BoxesOfEveryKindShowTheirIconAndButtonsAndAnUnownedBoxHasNoPa
         GuiMessageLoop loop;
         GuiMessageBoxes boxes(loop, [](platform::Window*) -> QWidget* { return nullptr; });
         BoxClicker clicker;
-        clicker.ClickAfter(30, c.click);
+        clicker.ClickWhen([] { return true; }, c.click);
         EXPECT_EQ(boxes.Show(nullptr, "devcon Fail!", "Update", c.buttons, c.icon), c.expected);
         EXPECT_EQ(clicker.icon, c.shownIcon);
         EXPECT_EQ(clicker.buttons, c.shownButtons);
@@ -163,11 +187,9 @@ TEST(GuiFileDialogTest, CancelAnswersNothingAndTimersTickMeanwhile) {
     GuiFileDialog files(loop, [](platform::Window*) -> QWidget* { return nullptr; });
     CountingWindow page;
     loop.SetTimer(page, 1, 20);
-    QTimer::singleShot(200, [] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->reject();
-    });
+    // Cancelled once timer 1 has ticked three times under the open dialog.
+    WhenModalReady<QFileDialog>([&] { return page.ticks >= 3; }, [](QFileDialog* dialog) { dialog->reject(); },
+                                "an open file dialog");
     const auto chosen = files.OpenFile({nullptr, "KVC6810 Firmware Image|*.681p|*.*|*.*||", "*.681p", ""});
     EXPECT_FALSE(chosen);
     EXPECT_GE(page.ticks, 3);

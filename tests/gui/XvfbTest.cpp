@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 
 #include "tests/support/ChildProcess.h"
 
@@ -42,11 +44,19 @@ TEST_F(XvfbTest, TheUpdateWindowIsShownAndPhotographedOnARealXServer) {
     const std::string display = ":" + xvfb.Out().substr(0, xvfb.Out().find('\n'));
 
     const auto shot = folder / "update-window.png";
-    const int code = ChildProcess::Run(
-        OVERTA_GUI_TESTS, {"--gtest_filter=PageWindowTest.ScreenshotDuringADownload"},
-        {{"DISPLAY", display}, {"OVERTA_TEST_X11", "1"}, {"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", ""},
-         {"OVERTA_SHOT_PATH", shot.string()}},
-        folder, "shot");
+    std::map<std::string, std::string> settings{{"DISPLAY", display},
+                                                {"OVERTA_TEST_X11", "1"},
+                                                {"QT_QPA_PLATFORM", "xcb"},
+                                                {"WAYLAND_DISPLAY", ""},
+                                                {"OVERTA_SHOT_PATH", shot.string()}};
+    // Under the sanitizer run: the X keyboard library copies names with
+    // strndup from buffers that are not terminated, which is sound (strndup
+    // stops at its length), but strict string checks read on to a terminator
+    // and report the bytes past the buffer. Only this child relaxes them.
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+        settings["ASAN_OPTIONS"] = std::string(asan) + ":strict_string_checks=0";
+    const int code = ChildProcess::Run(OVERTA_GUI_TESTS, {"--gtest_filter=PageWindowTest.ScreenshotDuringADownload"},
+                                       settings, folder, "shot");
     std::ifstream out(folder / "shot.out");
     const std::string log((std::istreambuf_iterator<char>(out)), {});
     EXPECT_EQ(code, 0) << log;

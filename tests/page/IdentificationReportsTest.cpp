@@ -48,6 +48,13 @@ protected:
         });
     }
 
+    // The page closes its controller through the scripted library when it
+    // goes, so it goes before this fixture's library does.
+    ~IdentificationReportsTest() override {
+        view_.reset();
+        page_.reset();
+    }
+
     void DeliverTypeReport() {
         if (!modeCode || reportHandler == nullptr) return;
         std::array<std::uint8_t, 64> report{};

@@ -1,21 +1,22 @@
 // One simulated production station for the history's process tests: its own
 // temporary folder with an ovsim serving a 6810, a firmware image for it, the
 // update tool's helpers, its own history state (XDG_STATE_HOME) and its own
-// station name. The update tool runs in a network namespace of its own
-// (unshare), so its system-wide single-instance name is private to it: two
-// stations update at the same time, and a real station on the machine is
-// never in the way.
+// station name, and a lock namespace of its own inside the test's, so two
+// stations update at the same time and a real station on the machine is never
+// in the way.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/NamedMutex.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SimulatorProcess.h"
 
@@ -52,12 +53,11 @@ public:
 
     // An unattended update of the controller to the image, as a line runs it.
     std::unique_ptr<ChildProcess> StartUpdate(const std::string& unit, const std::string& output = "tool") {
-        std::vector<std::string> args{kIsolate, UPDATE_TOOL_PATH, "-fu1",          "-inimg.681p", "-tmP6810-8350",
-                                      "-tv5.20", "-tc" + crc_,     "-tpc0x1234", "-tpv01.02"};
-        if (::geteuid() != 0) args[0] = "-rn";  // without root: a user namespace maps us to root in it
+        const std::vector<std::string> args{"-fu1",      "-inimg.681p", "-tmP6810-8350", "-tv5.20",
+                                            "-tc" + crc_, "-tpc0x1234",  "-tpv01.02"};
         auto settings = Settings();
         settings["OVERTA_UNIT"] = unit;
-        return std::make_unique<ChildProcess>("/usr/bin/unshare", args, settings, folder_, output);
+        return std::make_unique<ChildProcess>(UPDATE_TOOL_PATH, args, settings, folder_, output);
     }
 
     // ovhistory with this station's settings; its standard output.
@@ -76,7 +76,8 @@ public:
                                                     {"OVERTA_UI", "console"},
                                                     {"OVERTA_STATION", name_},
                                                     {"OVERTA_HISTORY", ""},
-                                                    {"XDG_STATE_HOME", (folder_ / "xdg").string()}};
+                                                    {"XDG_STATE_HOME", (folder_ / "xdg").string()},
+                                                    {platform::kLockNamespaceVariable, LockNamespace()}};
         for (const auto& [key, value] : settings_) settings[key] = value;
         return settings;
     }
@@ -90,7 +91,11 @@ public:
     const std::string& Name() const { return name_; }
 
 private:
-    static constexpr const char* kIsolate = "--net";
+    // The test process's own lock namespace, narrowed to this station.
+    std::string LockNamespace() const {
+        const char* test = std::getenv(platform::kLockNamespaceVariable);
+        return std::string(test != nullptr ? test : "overta-test") + "-" + name_;
+    }
 
     std::string name_;
     std::map<std::string, std::string> settings_;

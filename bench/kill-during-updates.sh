@@ -33,6 +33,8 @@ export OVERTA_DEVICE="sim:$socket" OVERTA_HOME="$home" OVERTA_UI=console
 # Single-instance names of this run's own: it neither blocks nor waits for a
 # real copy of the tools on the machine.
 export OVERTA_LOCK_NAMESPACE="overta-bench-$$"
+# The run history of this run's own, not the station's.
+export XDG_STATE_HOME="$work/state-home"; unset OVERTA_HISTORY
 ln -s "$devcon" "$home/devcon"
 ln -s "$suite" "$home/oVerta8350Suite"
 echo "seed $seed, folder $work"

@@ -29,6 +29,8 @@ export OVERTA_DEVICE="sim:$socket" OVERTA_HOME="$home" OVERTA_UI=console
 # Single-instance names of this run's own: it neither blocks nor waits for a
 # real copy of the tools on the machine.
 export OVERTA_LOCK_NAMESPACE="overta-bench-$$"
+# The run history of this run's own, not the station's.
+export XDG_STATE_HOME="$work/state-home"; unset OVERTA_HISTORY
 export ASAN_OPTIONS="detect_leaks=1:log_path=$work/sanitizer/asan"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:log_path=$work/sanitizer/ubsan"

@@ -19,17 +19,15 @@
 #include "updater/app/SettingsLoader.h"
 #include "updater/app/UpdateSettings.h"
 #include "updater/workflow/DisclaimerRecord.h"
+#include "fuzz/support/FuzzFolder.h"
 
 using namespace overta;
 
 namespace {
 
 const std::string& SettingsPath() {
-    static const std::string path = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "overta-fuzz-settings-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) __builtin_trap();
-        return SettingsFilePath(pattern);
-    }();
+    static const overta::fuzz::FuzzFolder folder("overta-fuzz-settings");
+    static const std::string path = SettingsFilePath(folder.Path());
     return path;
 }
 

@@ -14,16 +14,13 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/SimProfile.h"
+#include "fuzz/support/FuzzFolder.h"
 
 namespace {
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "overta-fuzz-profile-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) __builtin_trap();
-        return pattern;
-    }();
-    return folder;
+    static const overta::fuzz::FuzzFolder folder("overta-fuzz-profile");
+    return folder.Path();
 }
 
 }  // namespace

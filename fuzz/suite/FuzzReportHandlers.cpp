@@ -28,6 +28,7 @@
 #include "platform/VirtualTimeMessageLoop.h"
 #include "suite/UniformityTable.h"
 #include "device/NullHidBridge.h"
+#include "fuzz/support/FuzzFolder.h"
 
 namespace {
 
@@ -114,11 +115,8 @@ constexpr int kTypes[] = {10, 11, 12, 13, 18, 20};
 
 // The target's own folder, made once per process (ending with '/').
 const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "overta-fuzz-reports-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) __builtin_trap();
-        return pattern + "/";
-    }();
+    static const overta::fuzz::FuzzFolder made("overta-fuzz-reports");
+    static const std::string folder = made.Path() + "/";
     return folder;
 }
 

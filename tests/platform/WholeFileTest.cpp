@@ -1,6 +1,7 @@
 // Whole-file reads of whatever a path may name: every kind of outside file
 // is read, reported missing or refused, never thrown and never waited on.
 #include "platform/WholeFile.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +31,7 @@ public:
 
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("overta-wholefile-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = overta::testing::MakeTestFolder("overta-wholefile");
     }
     void TearDown() override { fs::remove_all(folder_); }
 
@@ -68,7 +65,9 @@ TEST_P(WholeFileKindTest, ReadsMissesOrRefusesWithoutThrowingOrWaiting) {
     ASSERT_NO_THROW(read = ReadFile(path));
     EXPECT_EQ(read.outcome, c.outcome);
     EXPECT_EQ(read.bytes, c.bytes);
-    if (c.outcome != Outcome::Read) EXPECT_FALSE(read.Reason().empty());
+    if (c.outcome != Outcome::Read) {
+        EXPECT_FALSE(read.Reason().empty());
+    }
 
     // The two shorthands agree: unreadable is empty for a reader, and no
     // text at all for a writer that must not replace the file.

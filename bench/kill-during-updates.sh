@@ -10,12 +10,17 @@
 #    and exits), and no temporary file may survive that start. At the end a
 #    clean update must bring the controller to the target.
 # 2. oVertaUpdate killed: ovsim stays up; each round kills the tool (with its
-#    child, as a crashed station would lose both) at a random moment. Its
-#    result files must then be the previous ones or whole new ones (each ends
-#    with its verdict), and the next run of the tool must leave no temporary
-#    file behind. A final clean update must pass.
-# The random moments spread over the length of one clean update, measured
-# first. BUILD_DIR (default build); SEED (default the time) makes it repeat.
+#    child, as a crashed station would lose both) at a random moment around
+#    the end of its run, where it writes its result files. They must then be
+#    the previous ones or whole new ones (each ends with its verdict), and the
+#    next run of the tool must leave no temporary file behind. The script
+#    counts the rounds that kept the old files, that left new ones and that
+#    caught a temporary file (the kill landed inside a write). A final clean
+#    update must pass.
+# The ovsim kills spread over the length of one clean update, the tool kills
+# over the 0.6 s before and the 0.3 s after the moment the latest
+# complete run wrote its result files; both are measured first. BUILD_DIR (default build);
+# SEED (default the time) makes it repeat.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-50}
@@ -83,7 +88,8 @@ start_ovsim
 began=$(date +%s%N)
 clean_update 0
 length_ms=$(( ($(date +%s%N) - began) / 1000000 ))
-echo "one clean update: $length_ms ms"
+written_ms=$(( ($(date -r "$home/FW_UpdateResult.txt" +%s%N) - began) / 1000000 ))
+echo "one clean update: $length_ms ms, result files written after $written_ms ms"
 
 # 1. ovsim killed.
 loads=0; left=0
@@ -104,33 +110,50 @@ echo "ovsim killed $runs times: the state folder loaded $loads times; $left temp
 clean_update 1 || status=1
 
 # 2. the update tool killed.
-torn=0; seen_tmp=0; stayed=0
+torn=0; seen_tmp=0; stayed=0; absent=0; kept=0; renewed=0
 whole() {  # a file that exists must end with its verdict
   local file=$1; shift
   [[ -f "$file" ]] || return 0
-  local tail_text; tail_text=$(tail -c 40 "$file" | tr -d '\r\n')
+  local tail_text; tail_text=$(tail -c 40 "$file" | tr -d '\r\n ')
   for verdict in "$@"; do [[ "$tail_text" == *"$verdict" ]] && return 0; done
   return 1
 }
+results=("$home/FW_UpdateResult.txt" "$home/TS_Log.txt" "$home/FW_UpdateResult.json")
+fingerprint() { cat "${results[@]}" 2> /dev/null | cksum; }
 for i in $(seq "$runs"); do
+  before=$(fingerprint)
+  round_began=$(date +%s%N)
   start_tool "$i"
-  sleep "$(awk -v r=$((RANDOM % (length_ms + 1))) 'BEGIN { printf "%.3f", r / 1000 }')"
+  sleep "$(awk -v r=$((written_ms - 600 + RANDOM % 900)) 'BEGIN { printf "%.3f", (r < 0 ? 0 : r) / 1000 }')"
   kill -KILL -- "-$tool_pid" 2> /dev/null || true; wait "$tool_pid" 2> /dev/null || true
-  if ! whole "$home/FW_UpdateResult.txt" "Result: PASS!" "Result: FAIL!" ||
-     ! whole "$home/TS_Log.txt" "Result: Pass" "Result: Fail"; then
+  if ! whole "$home/FW_UpdateResult.txt" "Result:PASS!" "Result:FAIL!" ||
+     ! whole "$home/TS_Log.txt" "Result:Pass" "Result:Fail" ||
+     ! whole "$home/FW_UpdateResult.json" "}"; then
     echo "round $i: a torn result file"; torn=$((torn + 1)); status=1
   fi
+  # Start-up removes an earlier run's result files, so a run killed before
+  # it wrote its own leaves none.
+  if [[ ! -e "$home/FW_UpdateResult.txt" ]]; then absent=$((absent + 1))
+  elif [[ $(fingerprint) == "$before" ]]; then kept=$((kept + 1))
+  else
+    renewed=$((renewed + 1))
+    # The moment of the write drifts from run to run: aim the next kills at
+    # the latest one seen.
+    written_ms=$(( ($(date -r "$home/FW_UpdateResult.txt" +%s%N) - round_began) / 1000000 ))
+  fi
+  [[ -n "${KILL_VERBOSE:-}" ]] && echo "round $i: none $absent, old $kept, new $renewed; written after $written_ms ms"
   # What this kill left must be gone once the next copy holds its name (the
   # next round's tool, or the final clean update).
   [[ -n "${leftovers:-}" ]] && for f in $leftovers; do [[ -e "$f" ]] && stayed=$((stayed + 1)); done
   leftovers=$(find "$home" -maxdepth 1 -name '.tmp-*')
   seen_tmp=$((seen_tmp + $(temporaries "$home")))
-  # A killed controller may be left in its loader: the next run recovers it.
+  # A controller killed inside its download is left in its loader: the next
+  # run finds it there and programs it.
 done
 clean_update 0 || status=1
 for f in ${leftovers:-}; do [[ -e "$f" ]] && stayed=$((stayed + 1)); done
 if [[ $(temporaries "$home") -ne 0 || $stayed -ne 0 ]]; then echo "temporary files stayed in the tool's folder ($stayed)"; status=1; fi
-echo "oVertaUpdate killed $runs times: $torn torn result files; $seen_tmp temporary files found after kills, $stayed left after the next run"
+echo "oVertaUpdate killed $runs times: $torn torn result files; result files none $absent, old $kept, new $renewed times; $seen_tmp temporary files found after kills, $stayed left after the next run"
 stop_ovsim
 trap - EXIT
 [[ $status -eq 0 ]] && rm -rf "$work" || echo "kept $work"

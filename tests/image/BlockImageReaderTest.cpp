@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "shared/TextFormat.h"
 #include "tests/image/ImageFixtures.h"
 
 namespace overta::image::test {
@@ -209,7 +210,7 @@ TEST(BlockImageReader, OldLayoutSkipsTheCheckWordAndShowsFixedTexts) {
     EXPECT_EQ(result.layout, ImageLayout::Old);
     ASSERT_TRUE(result.texts);
     EXPECT_EQ(result.texts->seriesText, "Unknown");
-    EXPECT_EQ(result.texts->crcText, CrcText(built.firmwareCrc));
+    EXPECT_EQ(result.texts->crcText, Format("0x%04X", unsigned{built.firmwareCrc}));
     EXPECT_FALSE(result.texts->parameterCrcText);
 
     // The old text with a nonzero byte 16 is a new-layout header.

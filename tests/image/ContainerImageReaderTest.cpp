@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "shared/TextFormat.h"
 #include "tests/image/ImageFixtures.h"
 
 namespace overta::image::test {
@@ -126,7 +127,7 @@ TEST(ContainerImageReader, ClearsWhatAnEarlierReadLeftAndSetsFixedTexts) {
     ASSERT_TRUE(result.texts);
     EXPECT_EQ(result.texts->seriesText, "Unknown");
     EXPECT_EQ(result.texts->touchText, "Unknown");
-    EXPECT_EQ(result.texts->crcText, CrcText(built.firmwareCrc));
+    EXPECT_EQ(result.texts->crcText, Format("0x%04X", unsigned{built.firmwareCrc}));
     EXPECT_FALSE(result.texts->parameterCrcText);
 
     // Even a refused read clears them and decides the texts.
@@ -136,7 +137,7 @@ TEST(ContainerImageReader, ClearsWhatAnEarlierReadLeftAndSetsFixedTexts) {
     const ImageReadResult refused = ReadContainer(zero, *image);
     EXPECT_FALSE(image->sections[0].valid);
     ASSERT_TRUE(refused.texts);
-    EXPECT_EQ(refused.texts->crcText, CrcText(built.firmwareCrc));
+    EXPECT_EQ(refused.texts->crcText, Format("0x%04X", unsigned{built.firmwareCrc}));
 }
 
 TEST(ContainerImageReader, NegativeCodeCountReadsNoCodeRecords) {

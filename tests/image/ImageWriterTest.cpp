@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "shared/TextFormat.h"
 #include "sim/FirmwareConvention.h"
 #include "tests/image/ImageFixtures.h"
 
@@ -55,6 +56,13 @@ private:
     std::map<std::uint32_t, sim::FlashRow> rows_;
 };
 
+// The series text each block family's images show, upper-cased.
+const std::map<std::string_view, std::string_view> kSeriesTextOfExtension{
+    {".ovtp", "PCAP6100 SERIES"}, {".68p", "PCAP6800 SERIES"},  {".34p", "PCAP3400 SERIES"},
+    {".681p", "PCAP6810 SERIES"}, {".682p", "PCAP6820 SERIES"}, {".341p", "PCAP3410 SERIES"},
+    {".342p", "PCAP3420 SERIES"}, {".86p", "PCAP8620 SERIES"},  {".45p", "PCAP4500 SERIES"},
+};
+
 // Every family, read back and flashed: the loader's check passes and the
 // controller would come up with the identity the image names.
 TEST(ImageWriter, EveryFamilyReadsBackAndBootsWithItsIdentity) {
@@ -80,7 +88,8 @@ TEST(ImageWriter, EveryFamilyReadsBackAndBootsWithItsIdentity) {
             ASSERT_TRUE(result.ok) << result.reason;
             EXPECT_EQ(result.layout, ImageLayout::New);
             ASSERT_TRUE(result.texts);
-            EXPECT_EQ(result.texts->seriesText, SeriesTextOf(static_cast<std::uint8_t>(family.seriesCode)));
+            ASSERT_TRUE(kSeriesTextOfExtension.contains(family.extension));
+            EXPECT_EQ(result.texts->seriesText, kSeriesTextOfExtension.at(family.extension));
             EXPECT_EQ(result.texts->modelText, "Q7X (C3)");
             EXPECT_EQ(result.texts->versionText, "2.05");
             EXPECT_EQ(result.texts->interfaceText, "USB");
@@ -97,7 +106,7 @@ TEST(ImageWriter, EveryFamilyReadsBackAndBootsWithItsIdentity) {
                                                                      : platform::GetU16(h, kCodeLengthAt);
             if (SeriesCarriesParameterTexts(static_cast<std::uint8_t>(family.seriesCode))) {
                 // What the header shows is what the controller will report.
-                EXPECT_EQ(result.texts->parameterCrcText, CrcText(built.identity.parameterCrc));
+                EXPECT_EQ(result.texts->parameterCrcText, Format("0x%04X", unsigned{built.identity.parameterCrc}));
                 EXPECT_EQ(platform::GetU16(h, 42), 0x4321);  // table 2 is empty: the requested CRC
                 EXPECT_EQ(built.identity.parameterVersion & 0xFF, platform::GetU16(h, 50) & 0xFF);
             } else {

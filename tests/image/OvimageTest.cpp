@@ -56,6 +56,8 @@ TEST_F(OvimageTest, InfoAcceptsAGoodBlockImageAndShowsItsFields) {
     ASSERT_EQ(build.status, 0) << build.output;
     const ProgramRun info = Ovimage("info " + Path("good.682p"));
     EXPECT_EQ(info.status, 0) << info.output;
+    // 11 main records: the 9 asked for and the writer's 2 identity rows;
+    // customer 0 is the maker's own name, "KORU".
     for (const char* line : {"main record count: 11", "extension table 1: 2 records", "extension table 4: 1 records",
                              "ok     header check word", "ok     extension table 4 sum", "ok     main record sum",
                              "Type: PCAP6820 SERIES", "Model: AB9 (KORU)", "Version: 3.01", "Verdict: accepted"})

@@ -45,7 +45,8 @@ ImageReadResult ReadContainerImage(ByteSource& source, FirmwareImage& image, Rea
     result.texts = texts;
 
     const std::size_t sectionCount = platform::GetU16(header, kSectionCountAt);
-    if (!log.Check(sectionCount != 0, ReadFailure::SectionCountZero, "section count", "0, at least 1"))
+    if (!log.Check(sectionCount != 0, ReadFailure::SectionCountZero, "section count",
+                   Format("%zu, at least 1", sectionCount)))
         return log.Finish();
     if (sectionCount > kSectionCapacity) {
         log.Fatal(ReadFailure::SectionCountCapacity, "section count", Format("%zu, at most %zu", sectionCount, kSectionCapacity));

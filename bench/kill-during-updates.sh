@@ -56,6 +56,16 @@ start_ovsim() {
   done
   echo "ovsim did not start in 5 s"; return 1
 }
+# As an operator would, start a tool only once the unit is on the bus: a
+# restarted ovsim may bring it back in the middle of a reset, and a tool that
+# starts with no controller begins no run until its Go!.
+wait_present() {
+  for _ in $(seq 3000); do
+    "$ovsim" --socket "$socket" list 2> /dev/null | grep -q ' present' && return 0
+    sleep 0.01
+  done
+  echo "the controller did not come back on the bus in 30 s"; return 1
+}
 stop_ovsim() { kill -TERM "$sim_pid" 2> /dev/null || true; wait "$sim_pid" 2> /dev/null || true; }
 trap 'kill -KILL "$sim_pid" 2> /dev/null || true' EXIT
 
@@ -71,12 +81,14 @@ done
 # sets tool_pid.
 tool_pid=""
 start_tool() {
+  wait_present || return 1
   # shellcheck disable=SC2086
   setsid "$update" ${args[$(($1 % 2))]} < /dev/null > "$work/update.out" 2>&1 &
   tool_pid=$!
 }
 clean_update() {
   local code=0
+  wait_present || return 1
   # shellcheck disable=SC2086
   timeout 180 "$update" ${args[$(($1 % 2))]} < /dev/null > "$work/update.out" 2>&1 || code=$?
   [[ $code -eq 1 ]] || { echo "a clean update did not pass (exit code $code):"; tail -n 5 "$work/update.out"; return 1; }
@@ -94,7 +106,7 @@ echo "one clean update: $length_ms ms, result files written after $written_ms ms
 # 1. ovsim killed.
 loads=0; left=0
 for i in $(seq "$runs"); do
-  start_tool "$i"
+  start_tool "$i" || { status=1; break; }
   sleep "$(awk -v r=$((RANDOM % (length_ms + 1))) 'BEGIN { printf "%.3f", r / 1000 }')"
   kill -KILL "$sim_pid"; wait "$sim_pid" 2> /dev/null || true
   kill -KILL -- "-$tool_pid" 2> /dev/null || true; wait "$tool_pid" 2> /dev/null || true
@@ -123,7 +135,7 @@ fingerprint() { cat "${results[@]}" 2> /dev/null | cksum; }
 for i in $(seq "$runs"); do
   before=$(fingerprint)
   round_began=$(date +%s%N)
-  start_tool "$i"
+  start_tool "$i" || { status=1; break; }
   sleep "$(awk -v r=$((written_ms - 600 + RANDOM % 900)) 'BEGIN { printf "%.3f", (r < 0 ? 0 : r) / 1000 }')"
   kill -KILL -- "-$tool_pid" 2> /dev/null || true; wait "$tool_pid" 2> /dev/null || true
   if ! whole "$home/FW_UpdateResult.txt" "Result:PASS!" "Result:FAIL!" ||

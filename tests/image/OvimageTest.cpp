@@ -1,12 +1,14 @@
 // Runs the real ovimage program: build an image, inspect it, corrupt it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "tests/support/ChildProcess.h"
+#include "tests/support/TestFolder.h"
 #include "updater/image/BlockImageFormat.h"
 #include "updater/image/ContainerImageFormat.h"
 
@@ -14,19 +16,19 @@ namespace {
 
 struct ProgramRun {
     int status = -1;
-    std::string output;
+    std::string output;  // standard output, then standard error
 };
 
-ProgramRun Ovimage(const std::string& arguments) {
+// Runs ovimage with the words of `arguments` as its arguments (no shell), at
+// most a minute; its output goes to files in `folder`.
+ProgramRun Ovimage(const std::string& arguments, const std::filesystem::path& folder) {
+    std::vector<std::string> words;
+    std::istringstream in(arguments);
+    for (std::string word; in >> word;) words.push_back(word);
+    overta::testing::ChildProcess child(OVIMAGE_PATH, words, {}, folder, "ovimage");
     ProgramRun run;
-    const std::string command = std::string(OVIMAGE_PATH) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.status = child.Wait(std::chrono::seconds(60));
+    run.output = child.Out() + child.Err();
     return run;
 }
 
@@ -42,12 +44,10 @@ void FlipByte(const std::filesystem::path& path, std::size_t at) {
 
 class OvimageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) / ("ovimage-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = overta::testing::MakeTestFolder("ovimage-test"); }
     void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    ProgramRun Ovimage(const std::string& arguments) const { return ::Ovimage(arguments, dir_); }
     std::filesystem::path dir_;
 };
 

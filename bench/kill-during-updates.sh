@@ -131,7 +131,7 @@ whole() {  # a file that exists must end with its verdict
   return 1
 }
 results=("$home/FW_UpdateResult.txt" "$home/TS_Log.txt" "$home/FW_UpdateResult.json")
-fingerprint() { cat "${results[@]}" 2> /dev/null | cksum; }
+fingerprint() { { cat "${results[@]}" 2> /dev/null || true; } | cksum; }
 for i in $(seq "$runs"); do
   before=$(fingerprint)
   round_began=$(date +%s%N)

@@ -3,6 +3,7 @@
 #include "history/RunOwner.h"
 #include "history/RunRecordJson.h"
 #include "platform/WholeFile.h"
+#include "updater/workflow/ResultFiles.h"
 
 namespace overta::history {
 
@@ -58,11 +59,11 @@ void StationHistory::RunStarted(const RunRecord& record) {
 void StationHistory::RunEnded(const RunRecord& record) {
     std::string error;
     if (!resultFolder_.empty() &&
-        !platform::ReplaceFileAtomically(resultFolder_ + kResultJsonName, ToJson(record).dump(2, ' ', false,
+        !platform::ReplaceFileAtomically(resultFolder_ + std::string(workflow::kResultJsonFileName), ToJson(record).dump(2, ' ', false,
                                                                                               nlohmann::ordered_json::error_handler_t::replace) +
                                                                               "\n",
                                          &error))
-        Problem(std::string(kResultJsonName) + ": " + error);
+        Problem(std::string(workflow::kResultJsonFileName) + ": " + error);
     SqliteHistory* local = Local();
     if (local == nullptr) return;
     try {

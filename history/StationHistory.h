@@ -22,8 +22,6 @@
 
 namespace overta::history {
 
-inline constexpr const char* kResultJsonName = "FW_UpdateResult.json";
-
 // The update tool's time limit for one statement on the server.
 inline constexpr int kStationStatementTimeoutMs = 5000;
 

@@ -19,6 +19,7 @@
 #include "history/StationHistory.h"
 #include "platform/CaptureDebugOutput.h"
 #include "platform/WholeFile.h"
+#include "updater/workflow/ResultFiles.h"
 #include "tests/support/PostgresCluster.h"
 
 #include <benchmark/benchmark.h>
@@ -118,7 +119,7 @@ void BM_ResultJsonFile(benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
         const std::string text = ToJson(GeneratedRun(i++)).dump(2) + "\n";
-        if (!overta::platform::ReplaceFileAtomically(home + kResultJsonName, text)) state.SkipWithError("write");
+        if (!overta::platform::ReplaceFileAtomically(home + std::string(overta::workflow::kResultJsonFileName), text)) state.SkipWithError("write");
     }
 }
 BENCHMARK(BM_ResultJsonFile)->Unit(benchmark::kMillisecond)->Iterations(300);

@@ -49,19 +49,19 @@ TEST_F(StationHistoryTest, ARunIsKeptAndItsResultJsonReplacedAtItsEnd) {
     RunRecord r = SampleRecord("0b6c1d2e-0000-4000-8000-000000000001");
     r.verdict = kVerdictStarted;
     history->RunStarted(r);
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "home" / kResultJsonName)) << "written at the end only";
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "home" / "FW_UpdateResult.json")) << "written at the end only";
     r.verdict = kVerdictFail;
     r.exitCode = 0;
     history->RunEnded(r);
-    auto json = nlohmann::json::parse(Read(kResultJsonName));
+    auto json = nlohmann::json::parse(Read("FW_UpdateResult.json"));
     EXPECT_EQ(json["verdict"], "fail");
     EXPECT_EQ(json["passed"], false);
     r.verdict = kVerdictPass;
     history->RunEnded(r);
-    json = nlohmann::json::parse(Read(kResultJsonName));
+    json = nlohmann::json::parse(Read("FW_UpdateResult.json"));
     EXPECT_EQ(json["passed"], true);
     for (const auto& entry : std::filesystem::directory_iterator(folder_ / "home"))
-        EXPECT_EQ(entry.path().filename(), kResultJsonName) << "no temporary file left";
+        EXPECT_EQ(entry.path().filename(), "FW_UpdateResult.json") << "no temporary file left";
     SqliteHistory store(Location().sqlitePath);
     ASSERT_EQ(store.List({}).size(), 1u);
     EXPECT_EQ(store.List({})[0].verdict, kVerdictPass);
@@ -113,7 +113,7 @@ TEST_F(StationHistoryTest, AnUnusableStationFileNeverStopsTheResultJson) {
     RunRecord r = SampleRecord("0b6c1d2e-0000-4000-8000-000000000001");
     history->RunStarted(r);
     history->RunEnded(r);
-    EXPECT_EQ(nlohmann::json::parse(Read(kResultJsonName))["runId"], r.runId);
+    EXPECT_EQ(nlohmann::json::parse(Read("FW_UpdateResult.json"))["runId"], r.runId);
     EXPECT_EQ(notices_.size(), 1u);
     auto none = Make({"", "", ""});
     none->RunEnded(r);

@@ -137,7 +137,7 @@ protected:
     RunEnding Run(Unit& unit) {
         std::filesystem::remove(folder_ / "TS_Log.txt");
         std::filesystem::remove(folder_ / "FW_UpdateResult.txt");
-        std::filesystem::remove(folder_ / history::kResultJsonName);
+        std::filesystem::remove(folder_ / "FW_UpdateResult.json");
         RunEnding ending;
         // Each run is a unit of its own in the history, so its records can
         // be told from every other row's.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace overta {
 namespace {
@@ -92,20 +93,21 @@ TEST_F(PadFlasherAppTest, ASecondCopyShowsItsBoxAndEnds) {
 
 // An earlier unit's verdict never outlives the start of the next program:
 // a run that ends before it writes its own (here a declined disclaimer, exit
-// 0) leaves no Pass behind. A second copy, which does not run, touches nothing.
+// 0) leaves no Pass behind, in none of the three result files a line station
+// reads. A second copy, which does not run, touches nothing.
 TEST_F(PadFlasherAppTest, StartUpRemovesTheResultFilesOfAnEarlierRun) {
-    const auto writeEarlierPass = [this] {
-        std::ofstream(folder_ / "FW_UpdateResult.txt") << "Model: X, FW Version: 1, CRC: 2 Pass\r\n";
-        std::ofstream(folder_ / "TS_Log.txt") << "FW Version: 1\r\nResult: Pass";
+    const std::pair<const char*, const char*> earlierPass[] = {
+        {"FW_UpdateResult.txt", "Model: X, FW Version: 1, CRC: 2 Pass\r\n"},
+        {"TS_Log.txt", "FW Version: 1\r\nResult: Pass"},
+        {"FW_UpdateResult.json", "{\"verdict\": \"pass\", \"passed\": true}\n"},
     };
-    writeEarlierPass();
+    for (const auto& [name, text] : earlierPass) std::ofstream(folder_ / name) << text;
     {
         platform::NamedMutex first(CPadFlasherApp::kMutexName);
         ASSERT_TRUE(first.Held());
         RecordingDisclaimer disclaimer(true);
         EXPECT_FALSE(Run(disclaimer));
-        EXPECT_TRUE(std::filesystem::exists(folder_ / "FW_UpdateResult.txt"));
-        EXPECT_TRUE(std::filesystem::exists(folder_ / "TS_Log.txt"));
+        for (const auto& [name, text] : earlierPass) EXPECT_TRUE(std::filesystem::exists(folder_ / name)) << name;
     }
 
     WriteSettings("[FW_UPDATE_PARAM]\nShowDeclaration=1\n");
@@ -113,8 +115,7 @@ TEST_F(PadFlasherAppTest, StartUpRemovesTheResultFilesOfAnEarlierRun) {
     EXPECT_FALSE(Run(disclaimer));
     EXPECT_EQ(exitCode_, 0);
     EXPECT_EQ(pagesCreated_, 0);
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "FW_UpdateResult.txt"));
-    EXPECT_FALSE(std::filesystem::exists(folder_ / "TS_Log.txt"));
+    for (const auto& [name, text] : earlierPass) EXPECT_FALSE(std::filesystem::exists(folder_ / name)) << name;
 }
 
 // A copy killed while it replaced a result or settings file leaves a

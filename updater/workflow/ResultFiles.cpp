@@ -111,7 +111,7 @@ bool WriteSimpleResultFile(device::HidBridge& bridge, device::HidHandle handle, 
 }
 
 void RemoveResultFiles(const std::string& folder) {
-    for (std::string_view name : {kResultFileName, kSimpleResultFileName}) {
+    for (std::string_view name : {kResultFileName, kSimpleResultFileName, kResultJsonFileName}) {
         std::error_code ignored;
         std::filesystem::remove(folder + std::string(name), ignored);
     }

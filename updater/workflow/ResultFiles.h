@@ -29,6 +29,9 @@ namespace overta::workflow {
 
 inline constexpr std::string_view kResultFileName = "FW_UpdateResult.txt";
 inline constexpr std::string_view kSimpleResultFileName = "TS_Log.txt";
+// The machine-readable result of a run, written by the run history when the
+// run ends; start-up removes it with the two above.
+inline constexpr std::string_view kResultJsonFileName = "FW_UpdateResult.json";
 inline constexpr const char* kRegisterLogNameFormat = "REGLOG-%02d%02d%02d.chk";
 
 inline constexpr std::string_view kSimpleResultOpenFailText = "Open Simple Result Log Fail !!";
@@ -100,7 +103,7 @@ bool WriteResultFile(const std::string& folder, std::int32_t typeCode, bool auto
 bool WriteSimpleResultFile(device::HidBridge& bridge, device::HidHandle handle, const std::string& folder,
                            bool resultFailed, const WorkflowOutput& output);
 
-// Removes both result files. Start-up calls it once it holds the program's
+// Removes the result files (the two text files and the JSON result). Start-up calls it once it holds the program's
 // single-instance lock: a verdict on disk then always belongs to this
 // program's run, so a run that ends before it writes its own (a declined
 // disclaimer, a halted step, a window closed early) leaves no earlier unit's

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "sim/SimController.h"
 #include "sim/service/ControlClient.h"
 #include "sim/service/SeqPacket.h"
 #include "tests/service/ServiceFixture.h"
@@ -144,7 +145,14 @@ TEST_F(SimBridgeTest, OpenControllerReportsItsIdentity) {
     EXPECT_NE(major, 0xEE);
     std::uint8_t verify[device::kVerifyFirmwareBytes] = {};
     EXPECT_NE(bridge_->DevVerifyFirmware(h, verify, sizeof verify), 0);
-    EXPECT_EQ(verify[12] << 8 | verify[13], 0x03E0);  // the firmware CRC of the factory image
+    // The firmware CRC of the factory image: the CRC of its code rows (every
+    // row but the two identity rows) as a controller of the profile holds them.
+    const sim::SimController factory(QuickProfile("6810"), [] { return std::uint64_t{0}; });
+    std::vector<std::uint8_t> code;
+    for (const auto& [row, bytes] : factory.Flash())
+        if (sim::IdentityPartOf(bytes) == 0) code.insert(code.end(), bytes.begin(), bytes.end());
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(verify[12] << 8 | verify[13], sim::Crc16Ccitt(code));
     EXPECT_EQ(bridge_->CloseHIDDevice(h), 1);
     EXPECT_EQ(bridge_->CloseHIDDevice(h), 0);
     EXPECT_EQ(bridge_->GetDevType(h, record), 0);
@@ -523,7 +531,7 @@ TEST_F(SimBridgeTest, ShowAndListDescribeTheControllers) {
     auto all = FetchShowText(server_->Socket(), "", &error);
     ASSERT_TRUE(all.has_value()) << error;
     EXPECT_NE(all->find("controller b"), std::string::npos);
-    EXPECT_GT(all->size(), 60000u);  // more than one chunk, put together whole
+    EXPECT_GT(all->size(), 60000u);  // more than the 60000 bytes one reply carries, put together whole
     EXPECT_EQ(all->rfind(*text, 0), 0u);
     EXPECT_FALSE(FetchShowText(server_->Socket(), "nobody", &error).has_value());
 }

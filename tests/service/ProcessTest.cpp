@@ -62,14 +62,15 @@ protected:
         server_ = std::make_unique<SimulatorProcess>(OVSIM_PATH, folder_, std::vector<std::string>{"a=" + profileFile_},
                                                      std::vector<std::string>{"--save-delay", saveDelayMs});
         ASSERT_TRUE(server_->Process().Started());
-        ASSERT_TRUE(WaitUntil([&] { return SeqPacket::Connect(socket_).Valid(); }));
+        ASSERT_TRUE(WaitUntil([&] { return SeqPacket::Connect(socket_).Valid(); }))
+            << "awaited ovsim listening on " << socket_;
     }
     HidHandle OpenWhenBack(SimBridge& bridge) {
         HidHandle h = nullptr;
-        WaitUntil([&] {
+        EXPECT_TRUE(WaitUntil([&] {
             const std::string path = FindKnownCollection3(bridge);
             return !path.empty() && (h = OpenPath(bridge, path)) != nullptr;
-        });
+        })) << "awaited the controller enumerated and opened again";
         return h;
     }
 
@@ -234,7 +235,7 @@ TEST_F(Devcon, RemoveTakesTheMatchingControllerAwayUntilRescan) {
     // As the update tool runs it: quotes inside the argument, a trailing blank.
     EXPECT_EQ(RunProgram(DEVCON_PATH, {"remove", "\"*pid_006A*\"", ""}, device_), 0);
     EXPECT_EQ(Present(), (std::set<std::string>{"ovsim/b/"}));
-    EXPECT_TRUE(WaitUntil([&] { return removals.load() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return removals.load() == 1; })) << "awaited the removal of the open handle";
     device::HidDeviceRecord record;
     EXPECT_EQ(bridge_->GetDevType(h, record), 0);
 

@@ -134,7 +134,7 @@ TEST(ProtocolDeviceList, RoundTripsAndRefusesDamage) {
     const std::string longPath(600, 'p');
     auto decoded = DecodeDeviceList(EncodeDeviceList(std::vector<DeviceEntry>{{longPath, "", 0, 0, 0, 0}}));
     ASSERT_TRUE(decoded.has_value());
-    EXPECT_EQ((*decoded)[0].path.size(), kMaxDevicePathBytes);
+    EXPECT_EQ((*decoded)[0].path.size(), 511u);  // the 512-byte path field of a device record keeps its NUL
     Bytes forged{1, 0, 0x00, 0x02};  // one entry, path length 512
     forged.resize(forged.size() + 512, 'p');
     forged.insert(forged.end(), {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});

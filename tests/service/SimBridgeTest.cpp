@@ -1,13 +1,21 @@
 // ovsim's server and SimBridge end to end, on a socket in a temp folder.
 #include "device/SimBridge.h"
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <iterator>
 #include <memory>
-#include <thread>
 #include <mutex>
 #include <set>
+#include <string>
+#include <thread>
 
+#include "sim/SimController.h"
 #include "sim/service/ControlClient.h"
 #include "sim/service/SeqPacket.h"
 #include "tests/service/ServiceFixture.h"
@@ -50,7 +58,8 @@ protected:
     // Waits until the controller is enumerated again and opens it.
     HidHandle ReopenWhenBack() {
         HidHandle h = nullptr;
-        WaitUntil([&] { return (h = OpenFirst()) != nullptr; });
+        EXPECT_TRUE(WaitUntil([&] { return (h = OpenFirst()) != nullptr; }))
+            << "awaited the controller enumerated and opened again";
         return h;
     }
 
@@ -136,14 +145,24 @@ TEST_F(SimBridgeTest, OpenControllerReportsItsIdentity) {
     EXPECT_NE(major, 0xEE);
     std::uint8_t verify[device::kVerifyFirmwareBytes] = {};
     EXPECT_NE(bridge_->DevVerifyFirmware(h, verify, sizeof verify), 0);
-    EXPECT_EQ(verify[12] << 8 | verify[13], 0x03E0);  // the firmware CRC of the factory image
+    // The firmware CRC of the factory image: the CRC of its code rows (every
+    // row but the two identity rows) as a controller of the profile holds them.
+    const sim::SimController factory(QuickProfile("6810"), [] { return std::uint64_t{0}; });
+    std::vector<std::uint8_t> code;
+    for (const auto& [row, bytes] : factory.Flash())
+        if (sim::IdentityPartOf(bytes) == 0) code.insert(code.end(), bytes.begin(), bytes.end());
+    ASSERT_FALSE(code.empty());
+    EXPECT_EQ(verify[12] << 8 | verify[13], sim::Crc16Ccitt(code));
     EXPECT_EQ(bridge_->CloseHIDDevice(h), 1);
     EXPECT_EQ(bridge_->CloseHIDDevice(h), 0);
     EXPECT_EQ(bridge_->GetDevType(h, record), 0);
 }
 
+// Absent far longer than any run of the test, so it is seen absent however
+// busy the machine; plugged back, it boots from flash into its loader. (The
+// return by itself after the absence is the download test's below.)
 TEST_F(SimBridgeTest, InvalidateAndResetGoesAbsentThenComesBackInLoader) {
-    Start({{"a", QuickProfile("6810", 1500)}});  // long enough to be seen absent on a busy machine
+    Start({{"a", QuickProfile("6810", 60 * 60 * 1000)}});
     Removals removals;
     bridge_->SetRemovalListener(removals.Listener());
     HidHandle h = OpenFirst();
@@ -153,14 +172,15 @@ TEST_F(SimBridgeTest, InvalidateAndResetGoesAbsentThenComesBackInLoader) {
 
     // The server closes the handle's connection: the listener hears of it and
     // every later call on the handle fails.
-    ASSERT_TRUE(WaitUntil([&] { return removals.Count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return removals.Count() == 1; })) << "awaited the removal of the reset controller's handle";
     EXPECT_TRUE(removals.Has(h));
     device::HidDeviceRecord record;
     EXPECT_EQ(bridge_->GetDevType(h, record), 0);
     EXPECT_EQ(bridge_->DevIAPQuerySupport(h), 0);
-    // Absent for a while: nothing to enumerate.
+    // Absent: nothing to enumerate.
     EXPECT_TRUE(FindKnownCollection3(*bridge_).empty());
 
+    ASSERT_EQ(Control(Op::ControlPlug, "a").reply.status, Status::Ok);
     HidHandle loader = ReopenWhenBack();
     ASSERT_NE(loader, nullptr);
     EXPECT_EQ(bridge_->GetDevType(loader, record), kType6810Loader);
@@ -228,7 +248,8 @@ TEST_F(SimBridgeTest, UnplugKillsEveryHandleOfTwoClientsUntilPlug) {
     ASSERT_NE(h1, nullptr);
 
     ASSERT_EQ(Control(Op::ControlUnplug, "a").reply.status, Status::Ok);
-    ASSERT_TRUE(WaitUntil([&] { return mine.Count() == 1 && theirs.Count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return mine.Count() == 1 && theirs.Count() == 1; }))
+        << "awaited one removal in each client after the unplug";
     EXPECT_TRUE(mine.Has(h1));
     EXPECT_TRUE(theirs.Has(h2));
     EXPECT_EQ(bridge_->GetDevType(h1, record), 0);
@@ -298,54 +319,106 @@ TEST_F(SimBridgeTest, RawDataReportsReachMatchingHandlersOnTheReaderThread) {
     EXPECT_EQ(raw.reports.size(), before);
 }
 
-// A handler that lingers in its first call. What it sees lives outside the
-// context, so the test itself never reads a destroyed context.
-struct LingeringHandler {
-    static inline std::atomic<bool> running{false};
-    static inline std::atomic<bool> contextAlive{true};
-    static inline std::atomic<int> callsSeenDead{0};
-    static inline std::atomic<bool> lingerNext{true};
-    struct Context {
-        int calls = 0;
-    };
-    // Every run of the test starts from the same state (a repeated or
-    // shuffled run must not see the last run's).
-    static void Reset() {
-        running = false;
-        contextAlive = true;
-        callsSeenDead = 0;
-        lingerNext = true;
-    }
+// A handler held in its first call until the test lets it go, and what it
+// saw. The test marks the context freed the moment the unregistration
+// returns, as the uniformity tool frees its collector then; the handler must
+// never find it freed while it runs.
+struct HeldHandler {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    bool running = false;
+    bool contextFreed = false;
+    bool heldTooLong = false;
+    int callsOnFreedContext = 0;
+
     static void Handle(void* context, std::uintptr_t, const std::uint8_t*, std::size_t) {
-        running = true;
-        if (lingerNext.exchange(false)) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (contextAlive)
-            ++static_cast<Context*>(context)->calls;
-        else
-            ++callsSeenDead;
-        running = false;
+        auto* self = static_cast<HeldHandler*>(context);
+        std::unique_lock lock(self->mutex);
+        if (self->contextFreed) {
+            ++self->callsOnFreedContext;
+            return;
+        }
+        self->running = true;
+        const bool first = !self->entered;
+        self->entered = true;
+        self->changed.notify_all();
+        // Bounded, so a test that never lets go still ends (and says so).
+        if (first && !self->changed.wait_for(lock, std::chrono::seconds(10), [&] { return self->released; }))
+            self->heldTooLong = true;
+        if (self->contextFreed) ++self->callsOnFreedContext;
+        self->running = false;
+    }
+    void Release() {
+        std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    bool Entered() {
+        std::lock_guard lock(mutex);
+        return entered;
     }
 };
 
+// The scheduler's state of one thread of this process: 'S' while it sleeps
+// (in a wait on a condition or a lock), 'R' while it runs; '?' when it has
+// ended.
+char ThreadState(pid_t thread) {
+    std::ifstream in("/proc/self/task/" + std::to_string(thread) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto nameEnd = stat.rfind(')');
+    return nameEnd == std::string::npos || nameEnd + 2 >= stat.size() ? '?' : stat[nameEnd + 2];
+}
+
+// The unregistration runs on a thread of its own while the handler is held.
+// A correct one has to wait for the handler, so its thread falls asleep in
+// the call (nothing else holds a lock it takes: the reader thread is in the
+// handler and the request waits for its reply); one that does not wait
+// returns. The test lets the handler go only once it has seen one or the
+// other, so a return while the handler still runs is always caught.
 TEST_F(SimBridgeTest, UnregisterWaitsForTheHandlerCallInProgress) {
-    LingeringHandler::Reset();
     StartOne();
     HidHandle h = OpenFirst();
     ASSERT_NE(h, nullptr);
-    auto context = std::make_unique<LingeringHandler::Context>();
-    const auto registration = bridge_->RegisterReportHandler(h, 0x3F, 0x53, context.get(), &LingeringHandler::Handle);
+    HeldHandler held;
+    const auto registration = bridge_->RegisterReportHandler(h, 0x3F, 0x53, &held, &HeldHandler::Handle);
     ASSERT_NE(registration, 0u);
     ASSERT_NE(bridge_->KV8350SetWorkingMode(h, 0x8004), 0);
     // The frame's reports arrive while this call waits for its reply.
     std::thread request([&] { bridge_->KV8350RequestRawData(h, 2); });
-    ASSERT_TRUE(WaitUntil([] { return LingeringHandler::running.load(); }));
+    if (!WaitUntil([&] { return held.Entered(); })) {
+        ADD_FAILURE() << "awaited the handler's first call";
+        held.Release();
+        request.join();
+        return;
+    }
 
-    EXPECT_EQ(bridge_->UnregisterReportHandler(h, registration), 1);
-    EXPECT_FALSE(LingeringHandler::running) << "unregistered while its handler still ran";
-    LingeringHandler::contextAlive = false;
-    context.reset();
+    std::atomic<pid_t> unregisteringThread{0};
+    std::atomic<bool> returned{false};
+    int result = -1;
+    bool runningAtReturn = false;
+    std::thread unregistering([&] {
+        unregisteringThread = ::gettid();
+        result = bridge_->UnregisterReportHandler(h, registration);
+        std::lock_guard lock(held.mutex);
+        held.contextFreed = true;
+        runningAtReturn = held.running;
+        returned = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] {
+        return returned || (unregisteringThread != 0 && ThreadState(unregisteringThread) == 'S');
+    })) << "awaited the unregistering thread asleep in its call or back from it";
+    held.Release();
+    EXPECT_TRUE(WaitUntil([&] { return returned.load(); }))
+        << "awaited the unregistration's return once the handler was let go";
+    unregistering.join();
     request.join();
-    EXPECT_EQ(LingeringHandler::callsSeenDead, 0) << "the handler ran on with a destroyed context";
+
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(runningAtReturn) << "unregistered while its handler still ran";
+    EXPECT_EQ(held.callsOnFreedContext, 0) << "the handler ran on with a freed context";
+    EXPECT_FALSE(held.heldTooLong) << "awaited the test's release of the handler for 10 s";
 }
 
 // A handler may unregister itself from its own call without waiting for itself.
@@ -396,7 +469,7 @@ TEST_F(SimBridgeTest, InjectedFaultsFailCallsAndVanishTheController) {
     ASSERT_EQ(Control(Op::ControlFault, "a", FaultArgs(vanish)).reply.status, Status::Ok);
     EXPECT_NE(bridge_->DevIAPQuerySupport(h), 0);
     EXPECT_EQ(bridge_->DevIAPQuerySupport(h), 0);
-    ASSERT_TRUE(WaitUntil([&] { return removals.Has(h); }));
+    ASSERT_TRUE(WaitUntil([&] { return removals.Has(h); })) << "awaited the removal of the vanished controller's handle";
     EXPECT_TRUE(FindKnownCollection3(*bridge_).empty());
 
     // Faults and controls naming what does not exist are refused.
@@ -458,7 +531,7 @@ TEST_F(SimBridgeTest, ShowAndListDescribeTheControllers) {
     auto all = FetchShowText(server_->Socket(), "", &error);
     ASSERT_TRUE(all.has_value()) << error;
     EXPECT_NE(all->find("controller b"), std::string::npos);
-    EXPECT_GT(all->size(), 60000u);  // more than one chunk, put together whole
+    EXPECT_GT(all->size(), 60000u);  // more than the 60000 bytes one reply carries, put together whole
     EXPECT_EQ(all->rfind(*text, 0), 0u);
     EXPECT_FALSE(FetchShowText(server_->Socket(), "nobody", &error).has_value());
 }

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -70,10 +71,10 @@ TEST(AnalogFrontEnd, CalibrationReadingDependsOnGainChipAndExcitation) {
     EXPECT_EQ(ReadingAt100(c, 3, 0), 0) << "a chip without signal";
     EXPECT_EQ(ReadS16(c, 0, 102), 0) << "channel 43 lies outside the window 42..43 (end excluded)";
 
-    // Half the drive, half the reading.
+    // Half the drive, half the reading (9375 / 2, the fraction dropped).
     std::vector<std::uint8_t> weaker(48, 20);
     ASSERT_EQ(c.KV8350WriteRegister(255, 128, weaker), 1);
-    EXPECT_EQ(ReadingAt100(c, 0, 128), 4687);
+    EXPECT_EQ(ReadingAt100(c, 0, 128), 9375 / 2);
 }
 
 TEST(AnalogFrontEnd, ScanModeShowsCompensationClockSubStepAndPanelEdges) {
@@ -116,6 +117,16 @@ TEST(AnalogFrontEnd, RegisterAccessStaysInsideTheChip) {
     EXPECT_EQ(c.KV8350ReadRegister(4, 0, back), 0);
     EXPECT_EQ(c.KV8350ReadRegister(0, 250, back), 0);
     EXPECT_EQ(c.KV8350WriteRegister(0, 250, data), 0);
+}
+
+// A point's raw reading as the panel model is described: (t + r) % 8 + f
+// plus the point's outlier, on top of the baseline with 16-bit samples, held
+// to a signed byte with 8-bit ones.
+int ModelReading(const PanelProfile& panel, int f, int t, int r, bool wide) {
+    int v = (t + r) % 8 + f;
+    for (const auto& o : panel.outliers)
+        if (o.tx == t && o.rx == r) v += o.delta;
+    return wide ? panel.baseline + v : std::clamp(v, -128, 127);
 }
 
 // The raw-data reader of the uniformity tool, restated: fills a T x R frame.
@@ -165,7 +176,7 @@ TEST(AnalogFrontEnd, RawDataFrameOfTheSelectedFrequency) {
         EXPECT_EQ(reader.frames, 1);
         for (int t = 0; t < 30; ++t)
             for (int r = 0; r < 40; ++r)
-                ASSERT_EQ(reader.frame[static_cast<std::size_t>(t * 40 + r)], c.Afe()->PointValue(2, t, r, wide))
+                ASSERT_EQ(reader.frame[static_cast<std::size_t>(t * 40 + r)], ModelReading(c.Profile().panel, 2, t, r, wide))
                     << name << " " << t << "," << r;
         // The outliers stand out from their row neighbours.
         EXPECT_GT(std::abs(reader.frame[3 * 40 + 5] - reader.frame[2 * 40 + 5]), 100);
@@ -216,7 +227,7 @@ TEST(AnalogFrontEnd, TheSampleWidthFollowsTheFlashedFirmware) {
         for (int t = 0; t < g.txTotal; ++t)
             for (int r = 0; r < g.rxTotal; ++r)
                 ASSERT_EQ(reader.frame[static_cast<std::size_t>(t * g.rxTotal + r)],
-                          c.Afe()->PointValue(1, t, r, k.wide))
+                          ModelReading(c.Profile().panel, 1, t, r, k.wide))
                     << t << "," << r;
     }
 }

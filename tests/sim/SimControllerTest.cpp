@@ -142,8 +142,8 @@ TEST(SimControllerLoader, RefusesWhatALoaderMustRefuse) {
     ASSERT_EQ(c.DevIAPWriteBlock(1, 2, 5, r.Checksum(), r.data), 1);
     const FlashRow& row = c.Flash().at(FlashRowIndex(1, 2));
     EXPECT_TRUE(std::equal(r.data.begin(), r.data.begin() + 5, row.begin()));
-    EXPECT_EQ(row[5], kErasedByte);
-    EXPECT_EQ(row[31], kErasedByte);
+    EXPECT_EQ(row[5], 0xFF);  // erased flash reads 0xFF
+    EXPECT_EQ(row[31], 0xFF);
 }
 
 TEST(SimControllerLoader, CrcMismatchLeavesTheControllerInItsLoader) {

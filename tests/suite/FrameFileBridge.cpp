@@ -5,6 +5,14 @@
 
 namespace overta::suite::test {
 
+namespace {
+
+// A signed byte holds an 8-bit sample: the frame file's values are held to
+// it, not cut to their low byte.
+std::uint8_t EightBitSample(int value) { return static_cast<std::uint8_t>(std::clamp(value, -128, 127)); }
+
+}  // namespace
+
 FrameFileBridge::FrameFileBridge(int typeCode, std::uint8_t kernel, bool wideSamples, std::map<int, Frame> frames)
     : type_(typeCode), kernel_(kernel), wide_(wideSamples), frames_(std::move(frames)), section2_(6144, 0xFF) {}
 
@@ -85,8 +93,8 @@ void FrameFileBridge::Emit(const std::array<std::uint8_t, kHidReportBytes>& repo
 
 void FrameFileBridge::SendRawFrame() {
     const auto it = frames_.find(selected_);
-    const Frame& frame = it != frames_.end() ? it->second : frames_.begin()->second;
-    const bool complete = it != frames_.end();
+    if (it == frames_.end()) return;
+    const Frame& frame = it->second;
     for (std::size_t t = 0; t < frame.size(); ++t) {
         const auto& row = frame[t];
         std::size_t r = 0;
@@ -98,7 +106,7 @@ void FrameFileBridge::SendRawFrame() {
             single[4] = 2;
             single[5] = 0;
             single[6] = 0;
-            single[7] = static_cast<std::uint8_t>(row[0]);
+            single[7] = EightBitSample(row[0]);
             Emit(single);
             r = 1;
         }
@@ -114,19 +122,18 @@ void FrameFileBridge::SendRawFrame() {
             run[6] = static_cast<std::uint8_t>(t);
             run[7] = static_cast<std::uint8_t>(r);
             for (std::size_t i = 0; i < n; ++i) {
-                const auto v = static_cast<std::uint16_t>(row[r + i]);
                 if (wide_) {
+                    const auto v = static_cast<std::uint16_t>(row[r + i]);
                     run[8 + 2 * i] = static_cast<std::uint8_t>(v & 0xFF);
                     run[9 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
                 } else {
-                    run[8 + i] = static_cast<std::uint8_t>(v & 0xFF);
+                    run[8 + i] = EightBitSample(row[r + i]);
                 }
             }
             Emit(run);
             r += n;
         }
     }
-    if (!complete) return;
     std::array<std::uint8_t, kHidReportBytes> end{};
     end[1] = 3;
     end[2] = 0x3F;
@@ -137,21 +144,27 @@ void FrameFileBridge::SendRawFrame() {
 
 void FrameFileBridge::SendRowFrame() {
     const auto it = frames_.find(selected_);
-    const Frame& frame = it != frames_.end() ? it->second : frames_.begin()->second;
-    const std::size_t rows = it != frames_.end() ? frame.size() + 2 : 2;
+    if (it == frames_.end()) return;
+    const Frame& frame = it->second;
     const std::size_t R = frame.front().size();
-    for (std::size_t y = 0; y < rows; ++y) {
-        std::array<std::uint8_t, kHidReportBytes> report{};
-        report[1] = static_cast<std::uint8_t>(3 + 2 * R);
-        report[2] = 0x4A;
-        report[3] = static_cast<std::uint8_t>(y);
-        report[4] = 0;
-        for (std::size_t x = 0; x < R; ++x) {
-            const auto v = static_cast<std::uint16_t>(y < 2 ? 0 : frame[y - 2][x]);
-            report[5 + 2 * x] = static_cast<std::uint8_t>(v & 0xFF);
-            report[6 + 2 * x] = static_cast<std::uint8_t>(v >> 8);
+    // 29 samples after the five bytes of the report's head fill a 64-byte
+    // report; a longer row goes in several, each naming its first column.
+    const std::size_t perReport = (kHidReportBytes - 5) / 2;
+    for (std::size_t y = 0; y < frame.size() + 2; ++y) {
+        for (std::size_t x = 0; x < R; x += perReport) {
+            const std::size_t n = std::min(perReport, R - x);
+            std::array<std::uint8_t, kHidReportBytes> report{};
+            report[1] = static_cast<std::uint8_t>(3 + 2 * n);
+            report[2] = 0x4A;
+            report[3] = static_cast<std::uint8_t>(y);
+            report[4] = static_cast<std::uint8_t>(x);
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto v = static_cast<std::uint16_t>(y < 2 ? 0 : frame[y - 2][x + i]);
+                report[5 + 2 * i] = static_cast<std::uint8_t>(v & 0xFF);
+                report[6 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
+            }
+            Emit(report);
         }
-        Emit(report);
     }
 }
 

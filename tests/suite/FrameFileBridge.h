@@ -1,12 +1,15 @@
 // A controller for the table tests whose raw frames come from a frame file
-// (sim/FrameFile.h, the format the simulated controller reads too). A
-// frequency without a frame sends data but never completes.
+// (sim/FrameFile.h, the format the simulated controller reads too), sending
+// the reports the simulated controller sends for the same file and geometry
+// (FrameFileBridgeTest holds the two side by side in every sample layout).
+// A frequency without a frame sends nothing, so it never completes.
 //
 // Types 10..13 get raw-data reports when raw data are requested in working
-// mode 0x8004 (the first value of the frame as a single value, then one run
-// per Tx row, 8- or 16-bit samples, then the end of frame); types 18 and 20
-// get row reports when working mode 0x4004 is set (two header rows of zeros,
-// then row t + 2 per Tx row t, one report per row). Reports go to the
+// mode 0x8004 (the first value of the frame as a single value, then runs of
+// at most 56 8-bit samples, held to a signed byte, or 28 16-bit samples per
+// Tx row, then the end of frame); types 18 and 20 get row reports when
+// working mode 0x4004 is set (two header rows of zeros, then row t + 2 per Tx
+// row t, each row in reports of at most 29 samples). Reports go to the
 // registered handlers inside the call, as the in-process backend does.
 //
 // Section 2 starts erased (0xFF); section writes need working mode 0x8001.

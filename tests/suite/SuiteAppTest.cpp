@@ -58,7 +58,7 @@ TEST_P(CreateOnSimulatedController, StoresAValidTableAndLeavesTheControllerClose
     EXPECT_EQ(stored->threshold, 15);
     // Three frequencies, each with the panel's outliers; none beyond.
     for (std::size_t f = 0; f < 3; ++f) EXPECT_FALSE(stored->points[f].empty()) << f;
-    for (std::size_t f = 3; f < kUniformityFrequencies; ++f) EXPECT_TRUE(stored->points[f].empty()) << f;
+    for (std::size_t f = 3; f < 20; ++f) EXPECT_TRUE(stored->points[f].empty()) << f;
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, CreateOnSimulatedController,
@@ -89,6 +89,7 @@ TEST(SuiteApp, CreateWritesTheCsvLogUnlessDisabled) {
     AppRun run({"-cCreateUniformityTable", "-v15"});
     run.bridge.AddController(sim::ProfileByName("6810"));
     EXPECT_EQ(run.Start(), 0);
+    // The local time of the virtual clock's start, 2025-01-02 03:04:05.
     EXPECT_EQ(FilesIn(run.s.folder.Path()),
               std::vector<std::filesystem::path>{"UniformityTableLog-20250102_030405.csv"});
 }
@@ -173,10 +174,12 @@ TEST(SuiteApp, UnusableGeometryFailsReadingTheFirmwareParameters) {
         std::size_t offset;
         std::uint8_t value;
     };
-    const Case cases[] = {{"4 Tx chips", kAfeTxChipCount, 4},
-                          {"5 Rx chips", kAfeRxChipCount, 5},
-                          {"Rx chip 0 ends at 44", kAfeRxRanges + 1, 44},
-                          {"Tx chip 0 first above last", kAfeTxRanges, 30}};
+    // Block offsets: Rx chips 0x00F, Tx chips 0x010, Tx chip ranges (first,
+    // last) from 0x016, Rx chip ranges from 0x01C.
+    const Case cases[] = {{"4 Tx chips", 0x010, 4},
+                          {"5 Rx chips", 0x00F, 5},
+                          {"Rx chip 0 ends at 44", 0x01C + 1, 44},
+                          {"Tx chip 0 first above last", 0x016, 30}};
     for (const auto& c : cases) {
         AppRun run(kCreate);
         auto& controller = run.bridge.AddController(sim::ProfileByName("6810"));

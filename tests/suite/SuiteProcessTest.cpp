@@ -60,7 +60,10 @@ TEST_P(SuiteProcess, CreateThenDumpAgainstOvsim) {
     EXPECT_EQ(dumped, 0) << ReadFile(out);
     const std::string dump = ReadFile(home.Path() / "UniformityTable.txt");
     // The panel's outliers at (Tx 3, Rx 5), (11, 17) and (20, 30) show as a
-    // point on either side of each, for every one of the three frequencies.
+    // point on either side of each, for every one of the three frequencies;
+    // every other row difference, (t + 1 + r) % 8 - (t + r) % 8, is 1 or -7.
+    // Point 0 of frequency 0: Tx 2 reads (2 + 5) % 8 = 7, Tx 3 reads 0 + 240,
+    // held to a signed byte as 127; the difference is 120.
     EXPECT_EQ(dump.rfind("Table is Valid.\nUniformity Threshold=15\n\nFreqIndex=0\tValidCount=6\n", 0), 0u) << dump;
     EXPECT_NE(dump.find("\t[00]\t5\t2\t120\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("\nFreqIndex=2\tValidCount=6\n"), std::string::npos) << dump;

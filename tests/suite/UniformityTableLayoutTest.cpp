@@ -33,7 +33,7 @@ TEST(UniformityCheckWord, SumsBytesFrom4UpToTheStoredLength) {
     EXPECT_EQ(UniformityCheckWord(image), 0x55);
     auto small = Image(8, 0xFFFF);
     small[7] = 1;
-    EXPECT_EQ(UniformityCheckWord(small), 0x55 + 0xFF + 0xFF - 0xFF - 0xFF + 1);
+    EXPECT_EQ(UniformityCheckWord(small), 0x55 + 1);  // bytes 4..7 of the eight there are: 0, 0, 0, 1
 }
 
 TEST(UniformityCheckWord, WrapsModulo65536) {

@@ -75,6 +75,8 @@ public:
         return table.DumpTable();
     }
 
+    // Named after the local time at creation: the virtual clock starts at
+    // 2025-01-02 03:04:05.
     std::string LogText() const { return ReadFile(s.folder.Path() / "UniformityTableLog-20250102_030405.csv"); }
 
     int T;
@@ -122,7 +124,7 @@ TEST_P(FramesFromFile, TableSectionLogAndDumpMatchTheExpectedFiles) {
     const std::vector<std::uint8_t> written(t.bridge.Section2().begin(),
                                             t.bridge.Section2().begin() + static_cast<std::ptrdiff_t>(c.tableSize));
     EXPECT_EQ(written, section);
-    EXPECT_EQ(platform::GetU16(written, kTableCheckWordAt), UniformityCheckWord(written));
+    EXPECT_EQ(platform::GetU16(written, 2), UniformityCheckWord(written));  // the check word sits at offset 2
     // Nothing beyond the table was written.
     EXPECT_TRUE(std::all_of(t.bridge.Section2().begin() + static_cast<std::ptrdiff_t>(c.tableSize),
                             t.bridge.Section2().end(), [](std::uint8_t b) { return b == 0xFF; }));
@@ -168,7 +170,10 @@ TEST_P(PointLimit, FullTableEndsWithTooManyPoints) {
     const Outcome run = t.Create(F, 15);
     ASSERT_TRUE(run.acquired);
     EXPECT_EQ(run.created, c.created);
-    for (int f = 0; f < F; ++f) EXPECT_EQ(platform::GetU16(run.image, LargeCountOffset(static_cast<std::size_t>(f))), c.counts[static_cast<std::size_t>(f)]) << "frequency " << f;
+    // The table is built in the large layout: the point count of frequency f at 6 + 4 f.
+    for (int f = 0; f < F; ++f)
+        EXPECT_EQ(platform::GetU16(run.image, 6 + 4 * static_cast<std::size_t>(f)), c.counts[static_cast<std::size_t>(f)])
+            << "frequency " << f;
     const bool wrote = !Writes(t.bridge.Calls()).empty();
     const std::string limit = "Create Uniformity Table fail!!(Point is too much)";
     if (c.created) {
@@ -176,7 +181,7 @@ TEST_P(PointLimit, FullTableEndsWithTooManyPoints) {
         EXPECT_TRUE(wrote);
         EXPECT_EQ(t.LogText().find(limit), std::string::npos);
     } else {
-        EXPECT_EQ(run.errorCode, kErrorTooManyPoints);
+        EXPECT_EQ(run.errorCode, -3);
         EXPECT_FALSE(wrote);
         EXPECT_EQ(t.s.BoxTexts(), std::vector<std::string>{"[ERROR] " + limit});
         EXPECT_NE(t.LogText().find(limit + ",\n\nFW KernelVer"), std::string::npos);
@@ -212,7 +217,7 @@ TEST(UniformityTable, FrameThatNeverCompletesTimesOutAndLeavesLaterFrequencies) 
     const Outcome run = t.Create(3, 15);
     EXPECT_TRUE(run.prepared);
     EXPECT_FALSE(run.acquired);
-    EXPECT_EQ(run.errorCode, kErrorNoRawData);
+    EXPECT_EQ(run.errorCode, -2);
     const auto& calls = t.bridge.Calls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SelectFreqIndex 1"), calls.end());
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "SelectFreqIndex 2"), calls.end());
@@ -230,7 +235,7 @@ TEST(UniformityTable, AutoFrequencyThatStaysOnStopsBeforeAnythingElse) {
     t.bridge.failAutoFrequencyOff = true;
     const Outcome run = t.Create(3, 15);
     EXPECT_FALSE(run.acquired);
-    EXPECT_EQ(run.errorCode, kErrorFailed);
+    EXPECT_EQ(run.errorCode, -1);
     EXPECT_EQ(t.s.BoxTexts(), std::vector<std::string>{"[Warning] Disable AutoFrequency Fail !!"});
     EXPECT_EQ(t.bridge.Calls(), (std::vector<std::string>{"SetAutoFrequency 0", "Unregister 2", "Unregister 1"}));
 }
@@ -241,7 +246,7 @@ TEST(UniformityTable, FailedSectionWriteIsErrorMinus4) {
     const Outcome run = t.Create(3, 15);
     EXPECT_TRUE(run.acquired);
     EXPECT_FALSE(run.created);
-    EXPECT_EQ(run.errorCode, kErrorDownload);
+    EXPECT_EQ(run.errorCode, -4);
     // The log is still written, with its summary.
     EXPECT_NE(t.LogText().find("FreqIndex,0\nValidCount,4\n"), std::string::npos);
 }

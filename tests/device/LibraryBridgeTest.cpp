@@ -51,13 +51,15 @@ private:
 };
 
 TEST(HidBridgeHeader, ACCompilerLaysTheRecordOutAsTheToolsDo) {
+    // 524 bytes: the 512-byte path, two 32-bit numbers, two 16-bit words,
+    // packed in that order.
     const OvertaRecordLayout c = OvertaRecordLayoutAsC();
-    EXPECT_EQ(c.size, kHidDeviceRecordBytes);
+    EXPECT_EQ(c.size, 524u);
     EXPECT_EQ(c.path, 0u);
-    EXPECT_EQ(c.number1, kHidRecordNumber1At);
-    EXPECT_EQ(c.number2, kHidRecordNumber2At);
-    EXPECT_EQ(c.word1, kHidRecordWord1At);
-    EXPECT_EQ(c.word2, kHidRecordWord2At);
+    EXPECT_EQ(c.number1, 512u);
+    EXPECT_EQ(c.number2, 516u);
+    EXPECT_EQ(c.word1, 520u);
+    EXPECT_EQ(c.word2, 522u);
 }
 
 // Each broken library is refused with one line naming the file and the

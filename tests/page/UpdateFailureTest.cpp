@@ -58,7 +58,7 @@ TEST_F(UpdateFailureTest, EveryFailingCallOfTheEraseAndTheDownloadEndsTheRun) {
         if (run->controller->Present()) {
             const auto record = workflow::DecodeUpdateRecord(run->controller->UpdateRecord());
             ASSERT_TRUE(record);
-            EXPECT_EQ(record->status, workflow::kRecordStatusFailure);
+            EXPECT_EQ(record->status, 0) << "status byte: failure";
         }
     }
 }

@@ -256,6 +256,11 @@ TEST_F(PageWindowTest, ScreenshotDuringADownload) {
         QTest::qWait(20);
     WindowChecker checker(*window);
     QImage shot;
+    const QColor blue(0, 0, 255);
+    const auto bannerProbe = [&] {
+        const QPoint offset = window->PageWidget()->mapTo(window.get(), QPoint(0, 0));
+        return window->Control(kIdcBanner)->geometry().translated(offset).topLeft() + QPoint(3, 3);
+    };
     checker.onChange = [&](const PageView& view) {
         const ProgressBar& bar = view.Progress(kIdcDownloadBar);
         if (!shot.isNull() || bar.upper < 100 || bar.position != bar.upper / 2) return;
@@ -263,8 +268,13 @@ TEST_F(PageWindowTest, ScreenshotDuringADownload) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::processEvents();
         if (QGuiApplication::platformName() == "xcb") {
-            QTest::qWait(200);  // let the X server show the last paint
-            shot = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+            // The X server shows the last paint when it gets to it: the
+            // screen is photographed until the banner is there, for at most 5 s.
+            for (int i = 0; i < 250; ++i) {
+                QTest::qWait(20);
+                shot = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+                if (shot.pixelColor(bannerProbe()) == blue) break;
+            }
         } else {
             shot = window->grab().toImage();
         }
@@ -278,9 +288,7 @@ TEST_F(PageWindowTest, ScreenshotDuringADownload) {
     const std::string path = target ? target : gui::test::SavePicture(shot, "update-window");
     if (target) ASSERT_TRUE(shot.save(QString::fromStdString(path))) << path;
     // What the picture must show: the blue banner and a half-full download bar.
-    const QPoint offset = window->PageWidget()->mapTo(window.get(), QPoint(0, 0));
-    const QRect banner = window->Control(kIdcBanner)->geometry().translated(offset);
-    EXPECT_EQ(shot.pixelColor(banner.left() + 3, banner.top() + 3), QColor(0, 0, 255)) << path;
+    EXPECT_EQ(shot.pixelColor(bannerProbe()), blue) << path;
     EXPECT_EQ(Shown(*window, kIdcDownloadPercent).toStdString().empty(), false);
 }
 

@@ -149,6 +149,9 @@ TEST(HardwareCalibrationTest, WhatTheRunLeavesInTheBlock) {
         const AfeParameterBlock after = rig.ControllerBlock();
         EXPECT_EQ(after, rig.Block()) << "the page's copy is what was written";
         EXPECT_TRUE(AfeBlockCheckWordValid(after.bytes));
+        // Chip 0 of the simulated panel reads 2400000 / (code + 128) under the
+        // search's excitation; the halving search (128, 192, 160, 144, 136,
+        // 132) stops at 132, whose 9230 is within 9200 / 200 = 46 of the target.
         EXPECT_EQ(after.gainCodes[0], 132) << "9230 at code 132: within 46 of 9200";
         EXPECT_EQ(after.flags & 0x01, c.mode != 0 ? 0x01 : 0x00);
         EXPECT_EQ(after.flags & 0x02, 0x02);
@@ -217,7 +220,8 @@ TEST(HardwareCalibrationTest, AChipThatNeverReachesTheTargetFailsCalibration1) {
         std::array<std::uint16_t, 4> sensitivity;
         CapturedBox box;
     };
-    // A chip at 40 % reads 7441 at code 1 (code 0 is never read): 1759 short.
+    // A chip at 40 % reads 0.4 * 2400000 / (1 + 128) = 7441 at code 1 (code 0 is
+    // never read): 1759 short.
     const Case cases[] = {
         {"shared", 0, {400, 1000, 1000, 1000},
          {"HW Calibration Fail - ChipNum: 0, TargetGain: 1, DifferValue: 7441", "ERROR", BoxIcon::None, false}},
@@ -345,7 +349,7 @@ TEST(HardwareCalibrationTest, LevelsAndTheReference) {
     });
     ASSERT_TRUE(kept.Run());
     EXPECT_EQ(kept.ControllerBlock().referenceLevel, 777);
-    EXPECT_EQ(kept.ControllerBlock().rxLevels[0], 9230) << "channel 0 at code 132";
+    EXPECT_EQ(kept.ControllerBlock().rxLevels[0], 2400000 / (132 + 128)) << "channel 0 at code 132";
 
     // Without a handle there is nothing to measure.
     CalibrationRig none(PanelProfile("6810", 2));

@@ -123,7 +123,8 @@ TEST_F(ConsoleDisclaimerTest, ShowsEveryLineCentredWithoutCarriageReturnsOrTrail
     std::string line;
     for (const std::string_view expected : workflow::DisclaimerLines(workflow::kDisclaimerText)) {
         ASSERT_TRUE(std::getline(lines, line));
-        const std::size_t indent = expected.empty() ? 0 : (workflow::kDisclaimerMaxLineLength - expected.size()) / 2;
+        // Centred in the 77 columns of the declaration's widest line.
+        const std::size_t indent = expected.empty() ? 0 : (77 - expected.size()) / 2;
         EXPECT_EQ(line, std::string(indent, ' ') + std::string(expected));
     }
     ASSERT_TRUE(std::getline(lines, line));

@@ -201,7 +201,7 @@ TEST_F(Fixture, ReportHandlersGetTheirReportsOnEveryHandle) {
     ASSERT_EQ(bridge.KV8350RequestRawData(a, 2), 1);
     ASSERT_FALSE(raw.reports.empty());
     EXPECT_EQ(raw.reports.back()[4], 0x82);
-    EXPECT_EQ(raw.reports.back().size(), kHidReportBytes);
+    EXPECT_EQ(raw.reports.back().size(), 64u) << "a report handler gets the whole 64-byte report";
     EXPECT_TRUE(rows.reports.empty());
     EXPECT_EQ(other.reports.size(), raw.reports.size()) << "the second holder hears the same reports";
 
@@ -255,7 +255,7 @@ TEST_F(Fixture, TypeQueryBringsATypeReportFromTheFamiliesWithModeCodes) {
             EXPECT_TRUE(others.reports.empty());
             if (!sends) continue;
             EXPECT_EQ(TypeCodeOfMode(type.reports[0][4]), code) << "the report agrees with the type query";
-            EXPECT_EQ(type.reports[0].size(), kHidReportBytes);
+            EXPECT_EQ(type.reports[0].size(), 64u);
             EXPECT_EQ(own.GetDevType(h, f.record), code);
             EXPECT_EQ(type.reports.size(), 2u) << "one report per query";
         }

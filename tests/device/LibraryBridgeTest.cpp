@@ -51,13 +51,15 @@ private:
 };
 
 TEST(HidBridgeHeader, ACCompilerLaysTheRecordOutAsTheToolsDo) {
+    // 524 bytes: the 512-byte path, two 32-bit numbers, two 16-bit words,
+    // packed in that order.
     const OvertaRecordLayout c = OvertaRecordLayoutAsC();
-    EXPECT_EQ(c.size, kHidDeviceRecordBytes);
+    EXPECT_EQ(c.size, 524u);
     EXPECT_EQ(c.path, 0u);
-    EXPECT_EQ(c.number1, kHidRecordNumber1At);
-    EXPECT_EQ(c.number2, kHidRecordNumber2At);
-    EXPECT_EQ(c.word1, kHidRecordWord1At);
-    EXPECT_EQ(c.word2, kHidRecordWord2At);
+    EXPECT_EQ(c.number1, 512u);
+    EXPECT_EQ(c.number2, 516u);
+    EXPECT_EQ(c.word1, 520u);
+    EXPECT_EQ(c.word2, 522u);
 }
 
 // Each broken library is refused with one line naming the file and the
@@ -123,32 +125,39 @@ TEST(LibraryLoading, SettingsNameTheLibraryAndWhereOvsimIsForIt) {
 
 // libovsim_hidbridge.so against an ovsim in this process. The library picks
 // its ovsim at its first call, once per process, so the server and the
-// loaded library serve every test of the suite.
+// loaded library are made once and serve every test of the suite in every
+// repetition of the run (a second server would not be the one the library
+// talks to); they go when the process ends.
 class OvsimLibrary : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = MakeTempFolder();
-        server_ = new InProcessServer(folder_, {{"a", QuickProfile("6810")}});
-        ::setenv(kOvsimSocketVariable, server_->Socket().c_str(), 1);
-        std::string error;
-        library_ = LibraryBridge::Load(OVSIM_HIDBRIDGE_PATH, &error).release();
-        loadError_ = new std::string(error);
-    }
-    static void TearDownTestSuite() {
-        delete library_;
-        delete server_;
-        delete loadError_;
-        std::filesystem::remove_all(folder_);
-    }
-    void SetUp() override {
-        ASSERT_TRUE(server_->Ok()) << server_->Error();
-        ASSERT_NE(library_, nullptr) << *loadError_;
+    struct Shared {
+        Shared() : folder(MakeTempFolder()) {
+            server = std::make_unique<InProcessServer>(folder, std::vector<service::ServedController>{{"a", QuickProfile("6810")}});
+            ::setenv(kOvsimSocketVariable, server->Socket().c_str(), 1);
+            library = LibraryBridge::Load(OVSIM_HIDBRIDGE_PATH, &loadError);
+        }
+        ~Shared() {
+            library.reset();
+            server.reset();
+            std::filesystem::remove_all(folder);
+        }
+        std::filesystem::path folder;
+        std::unique_ptr<InProcessServer> server;
+        std::unique_ptr<LibraryBridge> library;
+        std::string loadError;
+    };
+    static Shared& Once() {
+        static Shared shared;
+        return shared;
     }
 
-    static inline std::filesystem::path folder_;
-    static inline InProcessServer* server_ = nullptr;
-    static inline LibraryBridge* library_ = nullptr;
-    static inline std::string* loadError_ = nullptr;
+    void SetUp() override {
+        ASSERT_TRUE(server_->Ok()) << server_->Error();
+        ASSERT_NE(library_, nullptr) << Once().loadError;
+    }
+
+    InProcessServer* const server_ = Once().server.get();
+    LibraryBridge* const library_ = Once().library.get();
 };
 
 TEST_F(OvsimLibrary, AnswersAsTheSocketBackendDoes) {

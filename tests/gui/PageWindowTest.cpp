@@ -151,28 +151,45 @@ TEST_F(PageWindowTest, DuringAnUpdateTheBarsFollowThePageAndHiddenControlsStayHi
     EXPECT_LT(window->ControlUpdates() - updatesBefore, 3 * checker.changes);
 }
 
+// The pacing, with no real-time window in the outcome: one window on a frame
+// no run lasts (an hour) follows none of a download's changes until asked,
+// whatever the machine's speed; one on the real frame catches up by its own
+// timer once Qt's loop runs, awaited with a bound.
 TEST_F(PageWindowTest, AtItsFramePeriodTheWindowFollowsLessOftenAndCatchesUpWhenTheLoopIsIdle) {
     auto run = Prepare("6810", ".681p", RunOptions::Image([](image::ImageSpec& spec) {
                            spec.payload = image::PatternBytes(32 * 2000 + 7, 11);
                        }));
+    GuiPageView paced(*run->page, run->loop, std::chrono::hours(1));
     GuiPageView window(*run->page, run->loop);
+    run->page->View().AddObserver(&paced);
     run->page->View().AddObserver(&window);
     WindowChecker checker(window);
     run->page->View().AddObserver(&checker);
-    const int before = window.ControlUpdates();
+    const int pacedBefore = paced.ControlUpdates();
     EXPECT_EQ(run->loop.Run(), 1);
     run->page->View().RemoveObserver(&checker);
-    // Thousands of changes on virtual time in a few real milliseconds: the
-    // window followed a few of them, not each.
+    // 2001 records of 32 bytes, each a change of the download bar.
     EXPECT_GT(checker.changes, 2000);
-    EXPECT_LT(window.ControlUpdates() - before, checker.changes / 4);
-    // The last changes are shown once the frame is over and Qt's loop runs.
-    QTest::qWait(3 * static_cast<int>(GuiPageView::kFramePeriod.count()));
+    EXPECT_EQ(paced.ControlUpdates(), pacedBefore) << "no frame passed, so nothing was followed";
+
+    const auto showsTheView = [&](const GuiPageView& w) {
+        for (const ControlId id : kTextControls)
+            if (Shown(w, id).toStdString() != run->page->View().Text(id)) return false;
+        const auto* download = static_cast<const QProgressBar*>(w.Control(kIdcDownloadBar));
+        return download->value() == run->page->View().Progress(kIdcDownloadBar).position;
+    };
+    EXPECT_FALSE(showsTheView(paced));
+    paced.FollowNow();
+    EXPECT_TRUE(showsTheView(paced)) << "asked, the window catches up at once";
+
+    // The real frame's timer brings the last changes once Qt's loop runs.
+    for (int i = 0; i < 2000 && !showsTheView(window); ++i) QTest::qWait(5);
     for (const ControlId id : kTextControls)
-        EXPECT_EQ(Shown(window, id).toStdString(), run->page->View().Text(id)) << id;
+        EXPECT_EQ(Shown(window, id).toStdString(), run->page->View().Text(id)) << id << " after 10 s of Qt's loop";
     const auto* download = static_cast<QProgressBar*>(window.Control(kIdcDownloadBar));
     EXPECT_EQ(download->value(), run->page->View().Progress(kIdcDownloadBar).position);
     run->page->View().RemoveObserver(&window);
+    run->page->View().RemoveObserver(&paced);
 }
 
 TEST_F(PageWindowTest, TheBannerShowsTheVerifyOutcomeInItsColour) {
@@ -239,6 +256,11 @@ TEST_F(PageWindowTest, ScreenshotDuringADownload) {
         QTest::qWait(20);
     WindowChecker checker(*window);
     QImage shot;
+    const QColor blue(0, 0, 255);
+    const auto bannerProbe = [&] {
+        const QPoint offset = window->PageWidget()->mapTo(window.get(), QPoint(0, 0));
+        return window->Control(kIdcBanner)->geometry().translated(offset).topLeft() + QPoint(3, 3);
+    };
     checker.onChange = [&](const PageView& view) {
         const ProgressBar& bar = view.Progress(kIdcDownloadBar);
         if (!shot.isNull() || bar.upper < 100 || bar.position != bar.upper / 2) return;
@@ -246,8 +268,13 @@ TEST_F(PageWindowTest, ScreenshotDuringADownload) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         QCoreApplication::processEvents();
         if (QGuiApplication::platformName() == "xcb") {
-            QTest::qWait(200);  // let the X server show the last paint
-            shot = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+            // The X server shows the last paint when it gets to it: the
+            // screen is photographed until the banner is there, for at most 5 s.
+            for (int i = 0; i < 250; ++i) {
+                QTest::qWait(20);
+                shot = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+                if (shot.pixelColor(bannerProbe()) == blue) break;
+            }
         } else {
             shot = window->grab().toImage();
         }
@@ -261,9 +288,7 @@ TEST_F(PageWindowTest, ScreenshotDuringADownload) {
     const std::string path = target ? target : gui::test::SavePicture(shot, "update-window");
     if (target) ASSERT_TRUE(shot.save(QString::fromStdString(path))) << path;
     // What the picture must show: the blue banner and a half-full download bar.
-    const QPoint offset = window->PageWidget()->mapTo(window.get(), QPoint(0, 0));
-    const QRect banner = window->Control(kIdcBanner)->geometry().translated(offset);
-    EXPECT_EQ(shot.pixelColor(banner.left() + 3, banner.top() + 3), QColor(0, 0, 255)) << path;
+    EXPECT_EQ(shot.pixelColor(bannerProbe()), blue) << path;
     EXPECT_EQ(Shown(*window, kIdcDownloadPercent).toStdString().empty(), false);
 }
 

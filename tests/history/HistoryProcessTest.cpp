@@ -81,6 +81,15 @@ TEST(HistoryProcess, AFailedRunNeverSaysPass) {
 
 TEST(HistoryProcess, ARunKilledAfterItsEraseShowsAsInterrupted) {
     StationProcess station("station-a");
+    // The controller is not seen again after the erase's reset (it vanishes
+    // when the tool opens it the second time, the first being at the start):
+    // the tool sits in its wait after the erase, up to its 60 s time-out, when
+    // it is killed, instead of racing the few seconds the rest of the update
+    // takes on a quiet machine.
+    ASSERT_EQ(ChildProcess::Run(OVSIM_PATH, {"fault", "line1", "vanish-at", "--op", "OpenHIDDevice", "--count", "2"},
+                                station.Settings(), station.Folder(), "fault"),
+              0)
+        << station.Read("fault.err");
     auto tool = station.StartUpdate("UNIT-3");
     ASSERT_TRUE(tool->WaitForOutput("Erase Finish!")) << tool->Out() << tool->Err();
     tool->Signal(SIGKILL);

@@ -21,20 +21,33 @@ std::string Hex4(unsigned value) {
 using IdentificationTest = PageFixture;
 
 // Every family in application mode: the texts the page shows come from what
-// the controller reports, formatted as the page formats them.
+// the controller reports. The expected texts are written out from the
+// simulator's built-in profiles (model, type name, version, loader version
+// 2.<loader type code>, 10 touch points, parameter CRC and version of the
+// front-end families); only the firmware CRC, a CRC over the simulator's
+// generated code, is formatted here from the number the controller holds.
 TEST_F(IdentificationTest, ShowsEveryApplicationFamily) {
     struct Case {
         const char* profile;
         const char* titleSuffix;
-        bool parameterTexts;  // CRC and version read (front-end families)
-        bool parameterDash;   // "-" for the families without them
+        const char* model;
+        const char* type;
+        const char* version;
+        const char* loaderMinor;
+        const char* parameterCrc;      // "-" for the families without one
+        const char* parameterVersion;
     };
     const Case cases[] = {
-        {"6100", " (KVC6100)", false, true},  {"6600", " (KVC6600)", false, true},
-        {"6800", " (KVC6800)", false, true},  {"3400", " (KVC3400)", false, true},
-        {"6810", " (KVC6810)", true, false},  {"3410", " (KVC3410)", true, false},
-        {"6820", " (KVC6820)", true, false},  {"3420", " (KVC3420)", true, false},
-        {"8620", " (KVC8620)", true, false},  {"4500", " (KVC4500)", true, false},
+        {"6100", " (KVC6100)", "PCAP6100(Rev.6100)", "PCAP", "1.05-AB", " 2 ", "-", "-"},
+        {"6600", " (KVC6600)", "LYRAS6600", "LYRAS", "2.01", " 1 ", "-", "-"},
+        {"6800", " (KVC6800)", "P6800-1A00", "P6800", "3.20", " 3 ", "-", "-"},
+        {"3400", " (KVC3400)", "P3400-2B00", "P3400", "1.30", " 7 ", "-", "-"},
+        {"6810", " (KVC6810)", "P6810-8350", "KV8350", "5.12", " 3 ", "0x5A31", "01.03"},
+        {"3410", " (KVC3410)", "P3410-8350", "KV8350", "5.20", " 7 ", "0x61C2", "01.04"},
+        {"6820", " (KVC6820)", "P6820-8350", "KV8350", "6.02", " 3 ", "0x7713", "02.01"},
+        {"3420", " (KVC3420)", "P3420-8350", "KV8350", "6.10", " 7 ", "0x1E94", "02.02"},
+        {"8620", " (KVC8620)", "P8620-8350", "KV8350", "1.08", " 3 ", "0x2B05", "01.00"},
+        {"4500", " (KVC4500)", "P4500-8350", "KV8350", "1.02", " 21 ", "0x3C76", "01.00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.profile);
@@ -48,30 +61,17 @@ TEST_F(IdentificationTest, ShowsEveryApplicationFamily) {
         const auto identity = *controller.RunningIdentity();
         const auto& info = page.Info();
         EXPECT_EQ(info.typeCode.load(), profile.applicationTypeCode);
-        std::string model = Upper(identity.model);
-        if (profile.applicationTypeCode == 4) model += "(" + profile.deviceString + ")";
-        EXPECT_EQ(info.modelName, model);
-        EXPECT_EQ(info.typeName, Upper(profile.typeName));
-        EXPECT_EQ(info.firmwareVersion, Upper(identity.version));
+        EXPECT_EQ(info.modelName, c.model);
+        EXPECT_EQ(info.typeName, c.type);
+        EXPECT_EQ(info.firmwareVersion, c.version);
         EXPECT_EQ(info.firmwareCRC, Hex4(identity.firmwareCrc));
-        EXPECT_EQ(info.loaderMajor, " " + std::to_string(profile.iapMajor) + " ");
-        EXPECT_EQ(info.loaderMinor, " " + std::to_string(profile.iapMinor) + " ");
+        EXPECT_EQ(info.loaderMajor, " 2 ");
+        EXPECT_EQ(info.loaderMinor, c.loaderMinor);
         EXPECT_EQ(info.iapSupport, " Enable ");
         EXPECT_EQ(info.hostInterface, "USB");
-        EXPECT_EQ(info.touchSupport, std::to_string(profile.interfaceInfo[1]));
-        if (c.parameterTexts) {
-            char version[16];
-            std::snprintf(version, sizeof version, "%02d.%02d", identity.parameterVersion >> 8,
-                          identity.parameterVersion & 0xFF);
-            EXPECT_EQ(info.parameterCRC, Hex4(identity.parameterCrc));
-            EXPECT_EQ(info.parameterVersion, version);
-        } else if (c.parameterDash) {
-            EXPECT_EQ(info.parameterCRC, "-");
-            EXPECT_EQ(info.parameterVersion, "-");
-        } else {
-            EXPECT_EQ(info.parameterCRC, " Unknown ");
-            EXPECT_EQ(info.parameterVersion, " Unknown ");
-        }
+        EXPECT_EQ(info.touchSupport, "10");
+        EXPECT_EQ(info.parameterCRC, c.parameterCrc);
+        EXPECT_EQ(info.parameterVersion, c.parameterVersion);
         // The accepted path is the controller's own collection, as it came.
         EXPECT_NE(page.DeviceRecord().Path().find("&col02"), std::string::npos);
         EXPECT_EQ(page.DeviceRecord().word2, profile.word2);

@@ -56,9 +56,11 @@ TEST_F(HardwareCalibrationRunTest, AFullUpdateWritesTheCalibratedBlockBackThenRe
 
     const AfeParameterBlock after = ControllerBlock(*run->controller);
     EXPECT_TRUE(AfeBlockCheckWordValid(after.bytes));
+    // The simulated chip 0 reads 2400000 / (code + 128): 9230 at code 132, the
+    // first code of the halving search within 9200 / 200 of the target.
     EXPECT_EQ(after.gainCodes[0], 132) << "chip 0 reads 9230 at code 132";
     EXPECT_GT(after.gainCodes[1], after.gainCodes[0]) << "chip 1 is 4 % hotter: tuned to a higher code";
-    EXPECT_EQ(after.rxLevels[0], 9230);
+    EXPECT_EQ(after.rxLevels[0], 2400000 / (132 + 128));
     EXPECT_LE(std::abs(after.rxLevels[1] - after.rxLevels[0]), 9230 * 3 / 100);
     EXPECT_EQ(after.referenceLevel, after.rxLevels[0]);
     EXPECT_EQ(after.flags & 0x03, 0x02) << "reference captured; shared gain (bit 0 clear)";

@@ -197,6 +197,36 @@ TEST_F(ImageLoadingTest, UpperCaseExtensionAndContainerImages) {
     EXPECT_EQ(container.View().Text(kIdcImageType), "Unknown");
 }
 
+// Every family's image names its family in the update log, as the line has
+// always read it.
+TEST_F(ImageLoadingTest, EveryFamilysImageLogsItsFamilyLine) {
+    struct Case {
+        const char* profile;
+        const char* extension;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"6100", ".ovtp", "[oVertaUpdate] KVC6100\r\n"}, {"6600", ".66p", "[oVertaUpdate] KVC6600\r\n"},
+        {"6800", ".68p", "[oVertaUpdate] KVC6800\r\n"},  {"3400", ".34p", "[oVertaUpdate] KVC3400\r\n"},
+        {"6810", ".681p", "[oVertaUpdate] KVC6810\r\n"}, {"6820", ".682p", "[oVertaUpdate] KVC6820\r\n"},
+        {"3410", ".341p", "[oVertaUpdate] KVC3410\r\n"}, {"3420", ".342p", "[oVertaUpdate] KVC3420\r\n"},
+        {"8620", ".86p", "[oVertaUpdate] KVC8620\r\n"},  {"4500", ".45p", "[oVertaUpdate] KVC4500\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        device::InProcessBridge bridge([this] { return loop_.ElapsedMs(); });
+        bridge.AddController(sim::ProfileByName(c.profile));
+        const std::string name = std::string("family") + c.extension;
+        WriteImage(name, c.extension);
+        CUpdatePage page(PageServices{loop_, boxes_, debug_, bridge, fileDialog_, processRunner_, pausePrompt_,
+                                      folder_.string() + "/", {"-fu1", "-in" + name}});
+        ASSERT_TRUE(page.OnInitDialog());
+        loop_.Forget(page);
+        EXPECT_EQ(page.LoadImage(), 1);
+        EXPECT_NE(page.UpdateLog().find(c.line), std::string::npos) << page.UpdateLog();
+    }
+}
+
 TEST_F(ImageLoadingTest, LoadCommandUnderAutoRunFindsNoName) {
     AddController("6810");
     auto& page = StartPageQuietly({"-fu1", "-ina.681p"});

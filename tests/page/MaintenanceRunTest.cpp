@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 
 namespace overta::page::testing {
@@ -21,8 +22,10 @@ namespace {
 
 using workflow::test::MakeFault;
 
+// The result files quote the targets in capitals; folded here with the
+// standard library, not the tool's own helper.
 std::string Upper(std::string text) {
-    workflow::UpperCaseAscii(text);
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -474,7 +477,7 @@ TEST_F(MaintenanceRunTest, RegisterCheckAgainstReferenceFilesEndsWithTheFilesAnd
         EXPECT_EQ(ReadFile("TS_Log.txt"), "FW Version: " + Upper(run->image.identity.version) + "\r\nResult: Pass");
         const auto record = workflow::DecodeUpdateRecord(controller.UpdateRecord());
         ASSERT_TRUE(record);
-        EXPECT_EQ(record->status, workflow::kRecordStatusSuccess);
+        EXPECT_EQ(record->status, 1) << "status byte: success";
     }
 }
 
@@ -511,7 +514,7 @@ TEST_F(MaintenanceRunTest, ARepairTheControllerRefusesHaltsTheRunWithAFailedResu
     EXPECT_EQ(RegisterLogs(folder_).size(), 1u);
     const auto record = workflow::DecodeUpdateRecord(controller.UpdateRecord());
     ASSERT_TRUE(record);
-    EXPECT_EQ(record->status, workflow::kRecordStatusInProgress);
+    EXPECT_EQ(record->status, 0xFF) << "status byte: update in progress";
     EXPECT_EQ(workflow::test::ControllerTables(controller).parameters, before.parameters) << "the factory table is back";
 }
 

@@ -58,7 +58,7 @@ TEST_F(UpdateFailureTest, EveryFailingCallOfTheEraseAndTheDownloadEndsTheRun) {
         if (run->controller->Present()) {
             const auto record = workflow::DecodeUpdateRecord(run->controller->UpdateRecord());
             ASSERT_TRUE(record);
-            EXPECT_EQ(record->status, workflow::kRecordStatusFailure);
+            EXPECT_EQ(record->status, 0) << "status byte: failure";
         }
     }
 }
@@ -66,6 +66,9 @@ TEST_F(UpdateFailureTest, EveryFailingCallOfTheEraseAndTheDownloadEndsTheRun) {
 TEST_F(UpdateFailureTest, TheControllerDoesNotComeBackAfterTheErase) {
     auto run = Prepare("6800", ".68p", RunOptions::Profile([](sim::SimProfile& p) { p.absentMs = 500000; }));
     run->page->Settings().RetryCnt = 0;
+    // Each counted second shows itself in the status and on the wait bar.
+    run->RunUntil([&] { return run->page->StatusText() == "Wait device response: 30 secs"; }, 120000);
+    EXPECT_EQ(run->page->View().Progress(kIdcWaitBar).position, 30);
     EXPECT_EQ(overta::testing::RunToQuit(run->loop), 0);
     EXPECT_TRUE(run->LogHas("[oVertaUpdate] Wait Erase PnP timeout!\r\nPlease try again.\r\n"));
     // 60 counted seconds, the time-out on the 61st tick.

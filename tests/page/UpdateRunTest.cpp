@@ -88,7 +88,7 @@ TEST_F(UpdateRunTest, EveryDownloadGroupEndsWithTheNewFirmware) {
         const auto record = workflow::DecodeUpdateRecord(controller.UpdateRecord());
         if (c.writesRecord) {
             ASSERT_TRUE(record);
-            EXPECT_EQ(record->status, workflow::kRecordStatusSuccess);
+            EXPECT_EQ(record->status, 1) << "status byte: success";
             EXPECT_TRUE(record->finished);
         } else {
             EXPECT_FALSE(record && record->finished);

@@ -150,9 +150,10 @@ TEST_F(AfeDeviceIoTest, WriteStoresTheNewCheckWordAndWritesSectionOne) {
     EXPECT_TRUE(WriteAfeParameterBlock(bridge, Handle(), block));
     EXPECT_TRUE(AfeBlockCheckWordValid(written));
     EXPECT_EQ(written[0x192 + 1], 0x3C);
-    EXPECT_EQ(platform::GetU16(written, kAfeCheckWord), block.checkWord);
+    // The block's check word is the u16 at bytes 2 and 3.
+    EXPECT_EQ(platform::GetU16(written, 0x002), block.checkWord);
     EXPECT_EQ(block.bytes, written);
-    EXPECT_NE(block.checkWord, platform::GetU16(section1, kAfeCheckWord));
+    EXPECT_NE(block.checkWord, platform::GetU16(section1, 0x002));
 }
 
 TEST_F(AfeDeviceIoTest, WriteFailsWithoutWritingWhenTheModeIsRefused) {

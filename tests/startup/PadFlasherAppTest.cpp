@@ -12,6 +12,10 @@
 namespace overta {
 namespace {
 
+// The single-instance name every copy of the update tool takes, spelled out
+// so that a copy holding any other name fails these tests.
+constexpr const char* kUpdateLockName = "OVERTA_UPDATE";
+
 class RecordingDisclaimer : public workflow::Disclaimer {
 public:
     explicit RecordingDisclaimer(bool answer) : answer_(answer) {}
@@ -76,7 +80,7 @@ TEST_F(PadFlasherAppTest, RunsThePageAndEndsWithItsQuitCode) {
 }
 
 TEST_F(PadFlasherAppTest, ASecondCopyShowsItsBoxAndEnds) {
-    platform::NamedMutex first(CPadFlasherApp::kMutexName);
+    platform::NamedMutex first(kUpdateLockName);
     ASSERT_TRUE(first.Held());
     RecordingDisclaimer disclaimer(true);
     EXPECT_FALSE(Run(disclaimer));
@@ -103,7 +107,7 @@ TEST_F(PadFlasherAppTest, StartUpRemovesTheResultFilesOfAnEarlierRun) {
     };
     for (const auto& [name, text] : earlierPass) std::ofstream(folder_ / name) << text;
     {
-        platform::NamedMutex first(CPadFlasherApp::kMutexName);
+        platform::NamedMutex first(kUpdateLockName);
         ASSERT_TRUE(first.Held());
         RecordingDisclaimer disclaimer(true);
         EXPECT_FALSE(Run(disclaimer));
@@ -127,7 +131,7 @@ TEST_F(PadFlasherAppTest, TheHolderRemovesTemporaryFilesAKilledCopyLeft) {
     std::ofstream(leftover) << "half a setti";
     std::ofstream(settings) << "[FW_UPDATE_PARAM]\r\n";
     {
-        platform::NamedMutex first(CPadFlasherApp::kMutexName);
+        platform::NamedMutex first(kUpdateLockName);
         ASSERT_TRUE(first.Held());
         RecordingDisclaimer disclaimer(true);
         Run(disclaimer);

@@ -15,15 +15,17 @@ namespace overta::workflow {
 namespace {
 
 TEST(DisclaimerText, HasTheShapeTheWindowWasMadeFor) {
-    EXPECT_EQ(kDisclaimerText.size(), kDisclaimerTextLength);
+    // The declaration as issued: 1581 characters in 26 lines, none longer
+    // than 77 characters (the window's text area was laid out for that).
+    EXPECT_EQ(kDisclaimerText.size(), 1581u);
     const std::vector<std::string_view> lines = DisclaimerLines(kDisclaimerText);
-    ASSERT_EQ(lines.size(), kDisclaimerLineCount);
+    ASSERT_EQ(lines.size(), 26u);
     EXPECT_EQ(lines[0], "Declaration and Disclaimer");
     // Heading, empty line, 10 lines, empty line, 12 lines, empty last line.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const bool empty = i == 1 || i == 12 || i == 25;
         EXPECT_EQ(lines[i].empty(), empty) << "line " << i;
-        EXPECT_LE(lines[i].size(), kDisclaimerMaxLineLength) << "line " << i;
+        EXPECT_LE(lines[i].size(), 77u) << "line " << i;
         EXPECT_EQ(lines[i].find_first_of("\r\n"), std::string_view::npos) << "only CR LF pairs separate lines";
     }
 }
@@ -66,6 +68,10 @@ TEST_F(AcceptanceRecord, OnlyTheFirstFifteenCharactersAreRead) {
     EXPECT_EQ(ReadAcceptanceRecord(record), "Accept-and-more");
 }
 
+// Worked by hand from the window's fractions of the client size W x H, each
+// division truncated: Accept (4W/25, 22H/25, 8W/25, 24H/25), Deny (17W/25, ...,
+// 21W/25, ...), the outer frames 2 wider on every side, the text frame
+// (W/25, H/25 - 3, 24W/25, 21H/25 + 3) and the text (W/25, H/25, 24W/25, 21H/25).
 TEST(DisclaimerLayout, ScalesWithTheClientSize) {
     const DisclaimerLayout layout = ComputeDisclaimerLayout(584, 512);
     EXPECT_EQ(layout.accept, (Rect{93, 450, 186, 491}));
@@ -81,6 +87,7 @@ TEST(DisclaimerLayout, ScalesWithTheClientSize) {
     EXPECT_EQ(ComputeDisclaimerLayout(0, 0).frame, (Rect{0, -3, 0, 3}));
 }
 
+// 600 x 550 at (cx/2 - 300, cy/2 - 275); a paint when 100 ms have passed.
 TEST(DisclaimerWindow, CentredOnTheScreenAndPacedByWrappingTicks) {
     EXPECT_EQ(DisclaimerWindowPlacement(1920, 1080), (WindowPlacement{660, 265, 600, 550}));
     EXPECT_EQ(DisclaimerWindowPlacement(1025, 769), (WindowPlacement{212, 109, 600, 550}));

@@ -87,6 +87,8 @@ const std::string kParamCrc = "[oVertaUpdate] ParamCRC Fail!\r\n";
 const std::string kFreqCrc = "[oVertaUpdate] FreqCRC Fail!\r\n";
 const std::string kFail = "[oVertaUpdate] Compare KVC6600 FW Param FAIL !\r\n";
 const std::string kLogDone = "[oVertaUpdate] Write NG File Complete !\r\n";
+const std::string kPass = "[oVertaUpdate] Compare KVC6600 FW Param PASS !\r\n";
+const std::string kNotFound = "[oVertaUpdate] Compare File Not Found !\r\n";
 
 void Keep(RegisterFile&) {}
 void ChangeParameterWord(RegisterFile& f) {
@@ -157,15 +159,15 @@ TEST_P(RegisterCheckCases, RewritesOnlyWhatDiffersAndVerifiesIt) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegisterCheckCases,
     ::testing::Values(
-        CheckCase{"Matches", Keep, Reference::Written, false, false, {std::string(kComparePassLine)}},
+        CheckCase{"Matches", Keep, Reference::Written, false, false, {kPass}},
         CheckCase{"ParameterTableDiffers", ChangeParameterWord, Reference::Written, true, false, {kParamCrc, kFail, kLogDone}},
         CheckCase{"FrequencyTableDiffers", ChangeFrequencyWord, Reference::Written, false, true, {kFreqCrc, kFail, kLogDone}},
         CheckCase{"BothTablesDiffer", ChangeBothTables, Reference::Written, true, true, {kParamCrc, kFreqCrc, kFail, kLogDone}},
         CheckCase{"OnlyCheckWordsDiffer", ChangeCheckWordsOnly, Reference::Written, false, false, {kParamCrc, kFreqCrc, kFail, kLogDone}},
         CheckCase{"TableDiffersUnderEqualCheckWord", ChangeTableKeepCheckWord, Reference::Written, true, false, {kFail, kLogDone}},
         CheckCase{"AllZeroTableGetsTheSeed", ZeroParameters, Reference::Written, true, false, {kParamCrc, kFail, kLogDone}},
-        CheckCase{"FileMissing", ChangeBothTables, Reference::Missing, false, false, {std::string(kCompareFileNotFoundLine)}},
-        CheckCase{"NoFileNamed", ChangeBothTables, Reference::Unnamed, false, false, {std::string(kCompareFileNotFoundLine)}}),
+        CheckCase{"FileMissing", ChangeBothTables, Reference::Missing, false, false, {kNotFound}},
+        CheckCase{"NoFileNamed", ChangeBothTables, Reference::Unnamed, false, false, {kNotFound}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RegisterCheckFixture, ShortReferenceIsRefusedBeforeAnythingIsWritten) {
@@ -206,8 +208,8 @@ TEST_F(RegisterCheckFixture, AReferenceThatCannotBeReadIsNotFoundOrRefused) {
     // mapped): a disk that fails in the middle of the file.
     const std::string up = "../../../../../../../../../../../../../../..";
     const Case cases[] = {
-        {"folder", "dir.chk", true, std::string(kCompareFileNotFoundLine)},
-        {"fifo", "fifo.chk", true, std::string(kCompareFileNotFoundLine)},
+        {"folder", "dir.chk", true, kNotFound},
+        {"fifo", "fifo.chk", true, kNotFound},
         {"read error", up + "/proc/self/mem", false, std::string(kCompareFileShortLine)},
     };
     for (const Case& c : cases) {

@@ -95,7 +95,7 @@ TEST_P(UpdateRecordBuild, PreviousIdentityComesFromTheControllerOrItsLoader) {
     for (std::size_t i = kRecordEraseTimeOffset; i < kRecordStatusOffset; ++i) {
         EXPECT_EQ(bytes[i], 0xFF) << "time byte " << i << " unset";
     }
-    EXPECT_EQ(bytes[kRecordStatusOffset], kRecordStatusInProgress);
+    EXPECT_EQ(bytes[kRecordStatusOffset], 0xFF) << "status byte: update in progress";
     for (std::size_t i = kRecordNewModelOffset; i < kRecordPreviousTextOffset; ++i) {
         EXPECT_EQ(bytes[i], 0) << "new identity byte " << i << " empty before success";
     }

@@ -286,7 +286,9 @@ TEST_F(PageWindowTest, ScreenshotDuringADownload) {
     shot = shot.convertToFormat(QImage::Format_RGB32);
     const char* target = std::getenv("OVERTA_SHOT_PATH");
     const std::string path = target ? target : gui::test::SavePicture(shot, "update-window");
-    if (target) ASSERT_TRUE(shot.save(QString::fromStdString(path))) << path;
+    if (target) {
+        ASSERT_TRUE(shot.save(QString::fromStdString(path))) << path;
+    }
     // What the picture must show: the blue banner and a half-full download bar.
     EXPECT_EQ(shot.pixelColor(bannerProbe()), blue) << path;
     EXPECT_EQ(Shown(*window, kIdcDownloadPercent).toStdString().empty(), false);

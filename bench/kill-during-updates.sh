@@ -28,10 +28,17 @@ seed=${SEED:-$(date +%s)}
 RANDOM=$seed
 build=$(cd "${BUILD_DIR:-$root/build}" && pwd)
 exe() { find "$build/apps" -maxdepth 2 -type f -name "$1" -perm -u+x | head -n 1; }
-ovsim=$(exe ovsim); ovimage=$(exe ovimage); update=$(exe oVertaUpdate); suite=$(exe oVerta8350Suite); devcon=$(exe devcon)
-for p in "$ovsim" "$ovimage" "$update" "$suite" "$devcon"; do [[ -x "$p" ]] || { echo "build first ($build)" >&2; exit 2; }; done
+for name in ovsim ovimage oVertaUpdate oVerta8350Suite devcon; do
+  [[ -x "$(exe "$name")" ]] || { echo "build first ($build)" >&2; exit 2; }
+done
 
 work=$(mktemp -d /tmp/overta-kill.XXXXXX)
+# The programs run from copies, so a rebuild meanwhile changes nothing under
+# the run.
+mkdir -p "$work/bin"
+for name in ovsim ovimage oVertaUpdate oVerta8350Suite devcon; do cp "$(exe "$name")" "$work/bin/"; done
+ovsim=$work/bin/ovsim; ovimage=$work/bin/ovimage; update=$work/bin/oVertaUpdate
+suite=$work/bin/oVerta8350Suite; devcon=$work/bin/devcon
 home="$work/home"; state="$work/state"; mkdir -p "$home" "$state"
 socket="$work/ovsim.sock"
 export OVERTA_DEVICE="sim:$socket" OVERTA_HOME="$home" OVERTA_UI=console

@@ -19,10 +19,17 @@ updates=${1:-300}
 creates=${2:-300}
 build=$(cd "${BUILD_DIR:-$root/build}" && pwd)
 exe() { find "$build/apps" -maxdepth 2 -type f -name "$1" -perm -u+x | head -n 1; }
-ovsim=$(exe ovsim); ovimage=$(exe ovimage); update=$(exe oVertaUpdate); suite=$(exe oVerta8350Suite); devcon=$(exe devcon)
-for p in "$ovsim" "$ovimage" "$update" "$suite" "$devcon"; do [[ -x "$p" ]] || { echo "soak: build first ($build)" >&2; exit 2; }; done
+for name in ovsim ovimage oVertaUpdate oVerta8350Suite devcon; do
+  [[ -x "$(exe "$name")" ]] || { echo "soak: build first ($build)" >&2; exit 2; }
+done
 
 work=$(mktemp -d /tmp/overta-soak.XXXXXX)
+# The programs run from copies, so a rebuild during the hours of a soak
+# changes nothing under it.
+mkdir -p "$work/bin"
+for name in ovsim ovimage oVertaUpdate oVerta8350Suite devcon; do cp "$(exe "$name")" "$work/bin/"; done
+ovsim=$work/bin/ovsim; ovimage=$work/bin/ovimage; update=$work/bin/oVertaUpdate
+suite=$work/bin/oVerta8350Suite; devcon=$work/bin/devcon
 home="$work/home"; mkdir -p "$home" "$work/state" "$work/sanitizer"
 socket="$work/ovsim.sock"
 export OVERTA_DEVICE="sim:$socket" OVERTA_HOME="$home" OVERTA_UI=console
@@ -56,6 +63,8 @@ rss() { awk '/^VmRSS/ {print $2}' "/proc/$sim_pid/status"; }
 fds() { ls "/proc/$sim_pid/fd" | wc -l; }
 tenth_rss=""; tenth_fds=""
 take_tenth() { if [[ $1 -eq 10 && -z "$tenth_rss" ]]; then tenth_rss=$(rss); tenth_fds=$(fds); fi; }
+# A line every 50 runs shows whether ovsim's memory settles or keeps growing.
+progress() { if (( $1 % 50 == 0 )); then echo "run $1: ovsim $(rss) kB, $(fds) descriptors"; fi; }
 
 failures=0
 start=$SECONDS
@@ -69,7 +78,7 @@ for i in $(seq "$updates"); do
     failures=$((failures + 1))
     echo "update $i: exit code $code"; tail -n 5 "$work/update.out"
   fi
-  take_tenth "$i"
+  take_tenth "$i"; progress "$i"
 done
 echo "updates: $updates in $((SECONDS - start)) s, $failures failed"
 
@@ -84,7 +93,7 @@ for i in $(seq "$creates"); do
     create_failures=$((create_failures + 1))
     echo "create $i: exit code $code"; tail -n 5 "$work/suite.out"
   fi
-  take_tenth "$((updates + i))"
+  take_tenth "$((updates + i))"; progress "$((updates + i))"
 done
 echo "creates: $creates in $((SECONDS - start)) s, $create_failures failed"
 rm -f "$home"/UniformityTableLog-* 

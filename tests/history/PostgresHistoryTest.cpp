@@ -14,7 +14,9 @@
 #include <libpq-fe.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 namespace overta::testing {
 namespace {
@@ -130,10 +132,30 @@ TEST_F(PostgresHistoryTest, AServerDownInTheMiddleOfARunGetsTheRecordOnceBySync)
     auto first = station.StartUpdate("UNIT-1", "first");
     ASSERT_EQ(first->Wait(), 1) << first->Out() << first->Err();
 
+    // The controller leaves the bus when the tool opens it the second time
+    // (after the erase's reset) and comes back only when the test puts it
+    // back: the server is down before the run can end, however long it takes
+    // to stop on a loaded machine.
+    ASSERT_EQ(ChildProcess::Run(OVSIM_PATH, {"fault", "line1", "vanish-at", "--op", "OpenHIDDevice", "--count", "2"},
+                                station.Settings(), station.Folder(), "fault"),
+              0)
+        << station.Read("fault.err");
     auto tool = station.StartUpdate("UNIT-2");
     ASSERT_TRUE(tool->WaitForOutput("Erase Finish!")) << tool->Out();
     ASSERT_TRUE(cluster_->Stop());
-    EXPECT_EQ(tool->Wait(), 1) << "the update passes whatever the server does\n" << tool->Err();
+    // Put back only once it has left: a plug before the second open would be
+    // undone by the vanish that follows.
+    const auto vanished = [&] {
+        ChildProcess::Run(OVSIM_PATH, {"show", "line1"}, station.Settings(), station.Folder(), "show");
+        return station.Read("show.out").find("n=2 seen=2") != std::string::npos;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!vanished() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(vanished()) << "awaited the controller leaving at the tool's second open\n" << station.Read("show.out");
+    ASSERT_EQ(ChildProcess::Run(OVSIM_PATH, {"plug", "line1"}, station.Settings(), station.Folder(), "plug"), 0)
+        << station.Read("plug.err");
+    EXPECT_EQ(tool->Wait(), 1) << "the update passes whatever the server does\n" << tool->Out() << tool->Err();
     EXPECT_NE(tool->Err().find("oVertaUpdate: run history: server not reachable"), std::string::npos) << tool->Err();
     EXPECT_EQ(station.Read("TS_Log.txt"), "FW Version: 5.20\r\nResult: Pass");
     const std::string lateRun = nlohmann::json::parse(station.Read("FW_UpdateResult.json"))["runId"];

@@ -6,7 +6,7 @@
 #
 # The updates alternate between two images of different versions, so every
 # run really erases and flashes; each must pass (the tool's exit code 1), and
-# each create must pass (exit code 0). ovsim's resident memory and open file
+# each create must pass (exit code 0 and no box shown). ovsim's resident memory and open file
 # descriptors are taken after the tenth run and after the last of all; the
 # script prints both and fails when the last is more than 5 % above the
 # tenth. BUILD_DIR (default build) names the build; a sanitizer build
@@ -89,7 +89,9 @@ for i in $(seq "$creates"); do
   (cd "$home" && "$suite" -cCreateUniformityTable -v15 -disableWarning < /dev/null > "$work/suite.out" 2>&1)
   code=$?
   set -e
-  if [[ $code -ne 0 ]]; then
+  # A create that stored no table may still end with 0, but never silently:
+  # it shows a box ("[CAPTION] text" on the terminal). A pass is 0 and no box.
+  if [[ $code -ne 0 ]] || grep -q '^\[' "$work/suite.out"; then
     create_failures=$((create_failures + 1))
     echo "create $i: exit code $code"; tail -n 5 "$work/suite.out"
   fi

@@ -4,6 +4,7 @@
 
 #include "history/RunOwner.h"
 #include "history/SqliteHistory.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -17,10 +18,7 @@ namespace {
 class SqliteHistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("overta-history-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
+        folder_ = overta::testing::MakeTestFolder("overta-history");
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
     std::string Path() const { return (folder_ / "state" / "overta" / "history.sqlite").string(); }

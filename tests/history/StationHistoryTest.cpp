@@ -5,6 +5,7 @@
 #include "history/RunOwner.h"
 #include "history/StationHistory.h"
 #include "platform/CaptureDebugOutput.h"
+#include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -19,10 +20,7 @@ namespace {
 class StationHistoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("overta-station-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
+        folder_ = overta::testing::MakeTestFolder("overta-station");
         std::filesystem::create_directories(folder_ / "home");
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }

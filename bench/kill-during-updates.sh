@@ -26,29 +26,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-50}
 seed=${SEED:-$(date +%s)}
 RANDOM=$seed
-build=$(cd "${BUILD_DIR:-$root/build}" && pwd)
-exe() { find "$build/apps" -maxdepth 2 -type f -name "$1" -perm -u+x | head -n 1; }
-for name in ovsim ovimage oVertaUpdate oVerta8350Suite devcon; do
-  [[ -x "$(exe "$name")" ]] || { echo "build first ($build)" >&2; exit 2; }
-done
-
-work=$(mktemp -d /tmp/overta-kill.XXXXXX)
-# The programs run from copies, so a rebuild meanwhile changes nothing under
-# the run.
-mkdir -p "$work/bin"
-for name in ovsim ovimage oVertaUpdate oVerta8350Suite devcon; do cp "$(exe "$name")" "$work/bin/"; done
-ovsim=$work/bin/ovsim; ovimage=$work/bin/ovimage; update=$work/bin/oVertaUpdate
-suite=$work/bin/oVerta8350Suite; devcon=$work/bin/devcon
-home="$work/home"; state="$work/state"; mkdir -p "$home" "$state"
-socket="$work/ovsim.sock"
-export OVERTA_DEVICE="sim:$socket" OVERTA_HOME="$home" OVERTA_UI=console
-# Single-instance names of this run's own: it neither blocks nor waits for a
-# real copy of the tools on the machine.
-export OVERTA_LOCK_NAMESPACE="overta-bench-$$"
-# The run history of this run's own, not the station's.
-export XDG_STATE_HOME="$work/state-home"; unset OVERTA_HISTORY
-ln -s "$devcon" "$home/devcon"
-ln -s "$suite" "$home/oVerta8350Suite"
+# shellcheck source=bench/station.sh
+source "$root/bench/station.sh"
+bench_station kill
+state="$work/state"; mkdir -p "$state"
 echo "seed $seed, folder $work"
 
 sim_pid=""
@@ -76,13 +57,7 @@ wait_present() {
 stop_ovsim() { kill -TERM "$sim_pid" 2> /dev/null || true; wait "$sim_pid" 2> /dev/null || true; }
 trap 'kill -KILL "$sim_pid" 2> /dev/null || true' EXIT
 
-declare -a args
-for v in 5.20 5.21; do
-  summary=$("$ovimage" build "$home/img$v.681p" --records 2048 --model 6810 --version "$v" \
-    --identity-model P6810-8350 --param-crc 0x1234 --param-version 1.2)
-  crc=$(grep -o 'firmware CRC 0x[0-9A-F]\{4\}' <<< "$summary" | awk '{print $3}')
-  args+=("-fu1 -inimg$v.681p -tmP6810-8350 -tv$v -tc$crc -tpc0x1234 -tpv01.02")
-done
+bench_images
 
 # Runs the tool in a process group of its own (so its child goes with it);
 # sets tool_pid.

@@ -17,47 +17,20 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 updates=${1:-300}
 creates=${2:-300}
-build=$(cd "${BUILD_DIR:-$root/build}" && pwd)
-exe() { find "$build/apps" -maxdepth 2 -type f -name "$1" -perm -u+x | head -n 1; }
-for name in ovsim ovimage oVertaUpdate oVerta8350Suite devcon; do
-  [[ -x "$(exe "$name")" ]] || { echo "soak: build first ($build)" >&2; exit 2; }
-done
-
-work=$(mktemp -d /tmp/overta-soak.XXXXXX)
-# The programs run from copies, so a rebuild during the hours of a soak
-# changes nothing under it.
-mkdir -p "$work/bin"
-for name in ovsim ovimage oVertaUpdate oVerta8350Suite devcon; do cp "$(exe "$name")" "$work/bin/"; done
-ovsim=$work/bin/ovsim; ovimage=$work/bin/ovimage; update=$work/bin/oVertaUpdate
-suite=$work/bin/oVerta8350Suite; devcon=$work/bin/devcon
-home="$work/home"; mkdir -p "$home" "$work/state" "$work/sanitizer"
-socket="$work/ovsim.sock"
-export OVERTA_DEVICE="sim:$socket" OVERTA_HOME="$home" OVERTA_UI=console
-# Single-instance names of this run's own: it neither blocks nor waits for a
-# real copy of the tools on the machine.
-export OVERTA_LOCK_NAMESPACE="overta-bench-$$"
-# The run history of this run's own, not the station's.
-export XDG_STATE_HOME="$work/state-home"; unset OVERTA_HISTORY
+# shellcheck source=bench/station.sh
+source "$root/bench/station.sh"
+bench_station soak
+mkdir -p "$work/state" "$work/sanitizer"
 export ASAN_OPTIONS="detect_leaks=1:log_path=$work/sanitizer/asan"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:log_path=$work/sanitizer/ubsan"
-ln -s "$devcon" "$home/devcon"
-ln -s "$suite" "$home/oVerta8350Suite"
-
 "$ovsim" serve --socket "$socket" --state "$work/state" --controller soak=6810 > "$work/ovsim.log" 2>&1 &
 sim_pid=$!
 cleanup() { kill "$sim_pid" 2> /dev/null || true; wait "$sim_pid" 2> /dev/null || true; }
 trap cleanup EXIT
 for _ in $(seq 500); do [[ -S "$socket" ]] && break; sleep 0.01; done
 
-# Two images; the target identity of each comes from ovimage's summary.
-declare -a args
-for v in 5.20 5.21; do
-  summary=$("$ovimage" build "$home/img$v.681p" --records 2048 --model 6810 --version "$v" \
-    --identity-model P6810-8350 --param-crc 0x1234 --param-version 1.2)
-  crc=$(grep -o 'firmware CRC 0x[0-9A-F]\{4\}' <<< "$summary" | awk '{print $3}')
-  args+=("-fu1 -inimg$v.681p -tmP6810-8350 -tv$v -tc$crc -tpc0x1234 -tpv01.02")
-done
+bench_images
 
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$sim_pid/status"; }
 fds() { ls "/proc/$sim_pid/fd" | wc -l; }

@@ -25,7 +25,6 @@
 #include <chrono>
 #include <map>
 #include <string>
-#include <utility>
 
 #include "updater/page/PageView.h"
 
@@ -90,8 +89,6 @@ private:
     std::string shownTitle_;
     bool shownTopMost_ = false;
     bool waitCursorShown_ = false;
-    // The key press on its way up from the control that got it, and its key.
-    std::pair<const QEvent*, int> keyInPropagation_{};
     int updates_ = 0;
     std::chrono::milliseconds framePeriod_;
     std::chrono::milliseconds lastFollow_{};

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QWindow>
@@ -213,20 +214,73 @@ TEST_F(PageWindowTest, TheBannerShowsTheVerifyOutcomeInItsColour) {
     }
 }
 
-TEST_F(PageWindowTest, KeysReachThePagesOwnHandlerAndTopMostFollowsTheView) {
+// Keys come as the window system delivers them: to the window, which hands
+// them to the focused control and on up its parents. The page sees each
+// key-down once, a held key's repeats included.
+TEST_F(PageWindowTest, EveryKeyDownOfTheWindowReachesThePagesOwnHandlerOnce) {
+    enum class Focus { Window, TabBar };
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool press;
+        bool repeat = false;
+    };
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const struct {
+        const char* name;
+        Focus focus;
+        std::vector<Key> keys;
+        std::size_t lLines, uLines;
+        bool loadImageEnabled;
+    } cases[] = {
+        {"Ctrl+Alt+L", Focus::Window, {{Qt::Key_L, ctrlAlt, true}, {Qt::Key_L, ctrlAlt, false}}, 1, 0, false},
+        {"Ctrl+Alt+L held: the first press and two repeats", Focus::Window,
+         {{Qt::Key_L, ctrlAlt, true}, {Qt::Key_L, ctrlAlt, true, true}, {Qt::Key_L, ctrlAlt, true, true},
+          {Qt::Key_L, ctrlAlt, false}},
+         3, 0, false},
+        {"Ctrl+Alt+L twice, the first release taken by another window", Focus::Window,
+         {{Qt::Key_L, ctrlAlt, true}, {Qt::Key_L, ctrlAlt, true}, {Qt::Key_L, ctrlAlt, false}}, 2, 0, false},
+        {"Ctrl+Alt+L then Ctrl+Alt+U", Focus::Window,
+         {{Qt::Key_L, ctrlAlt, true}, {Qt::Key_L, ctrlAlt, false}, {Qt::Key_U, ctrlAlt, true},
+          {Qt::Key_U, ctrlAlt, false}},
+         1, 1, true},
+        {"Ctrl+Alt+Shift+L: Ctrl and Alt are held", Focus::Window,
+         {{Qt::Key_L, ctrlAlt | Qt::ShiftModifier, true}, {Qt::Key_L, ctrlAlt | Qt::ShiftModifier, false}}, 1, 0,
+         false},
+        {"Ctrl+L and Alt+U are no hotkeys", Focus::Window,
+         {{Qt::Key_L, Qt::ControlModifier, true}, {Qt::Key_L, Qt::ControlModifier, false},
+          {Qt::Key_U, Qt::AltModifier, true}, {Qt::Key_U, Qt::AltModifier, false}},
+         0, 0, true},
+        {"the tab bar has the focus: the key passes its parents, the page sees it once", Focus::TabBar,
+         {{Qt::Key_L, ctrlAlt, true}, {Qt::Key_L, ctrlAlt, false}}, 1, 0, false},
+    };
+    AddController("6810");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        debug_.Clear();
+        CUpdatePage& page = StartPageQuietly({"-dwp0"});
+        auto window = Attach(page, loop_);
+        ASSERT_TRUE(window->Control(kIdcLoadImage)->isEnabled());
+        QWidget* focus = window->findChild<QTabBar*>();
+        ASSERT_NE(focus, nullptr);
+        if (c.focus == Focus::TabBar) {
+            focus->setFocus();
+            ASSERT_EQ(window->focusWidget(), focus);
+        }
+        for (const Key& key : c.keys)
+            QTest::simulateEvent(window->windowHandle(), key.press, key.key, key.modifiers, QString(), key.repeat);
+        EXPECT_EQ(CountDebugLines("[oVertaUpdate] Ctrl + Alt + L\r\n"), c.lLines);
+        EXPECT_EQ(CountDebugLines("[oVertaUpdate] Ctrl + Alt + U\r\n"), c.uLines);
+        EXPECT_EQ(window->Control(kIdcLoadImage)->isEnabled(), c.loadImageEnabled);
+        EXPECT_FALSE(window->Control(kIdcLoadImage)->isVisible());
+        page.View().RemoveObserver(window.get());
+    }
+}
+
+TEST_F(PageWindowTest, TopMostFollowsTheView) {
     AddController("6810");
     CUpdatePage& page = StartPageQuietly({"-dwp0"});
     auto window = Attach(page, loop_);
-    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_TRUE(HasDebugLine("[oVertaUpdate] Ctrl + Alt + L\r\n"));
-    EXPECT_FALSE(window->Control(kIdcLoadImage)->isEnabled());
-    QTest::keyClick(window.get(), Qt::Key_U, Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_TRUE(HasDebugLine("[oVertaUpdate] Ctrl + Alt + U\r\n"));
-    EXPECT_TRUE(window->Control(kIdcLoadImage)->isEnabled());
-    EXPECT_FALSE(window->Control(kIdcLoadImage)->isVisible());
-    QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);  // not the hotkey
-    EXPECT_EQ(CountDebugLines("[oVertaUpdate] Ctrl + Alt + L\r\n"), 1u);
-
     EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     page.View().SetTopMost(true);
     EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));

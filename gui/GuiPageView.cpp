@@ -40,9 +40,8 @@ GuiPageView::~GuiPageView() {
 }
 
 void GuiPageView::Build() {
-    const QFont font = DialogFont();
-    setFont(font);
-    const BaseUnits base = DialogBaseUnits(font);
+    setFont(DialogFont());
+    const BaseUnits base = kDialogBaseUnits;
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     pageWidget_ = new QWidget;

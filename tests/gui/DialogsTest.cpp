@@ -272,9 +272,10 @@ TEST(DialogUnitsTest, ConversionFollowsTheFontsBaseUnitsAndRounds) {
         {QRect(1, 1, 1, 1), QRect(2, 2, 1, 2)},           // 1.5 -> 2, 1.875 -> 2; 2*6/4=3, 2*15/8=3.75 -> 4
     };
     for (const auto& c : cases) EXPECT_EQ(MapDialogRect(c.units, base), c.pixels);
-    const BaseUnits dialog = DialogBaseUnits(DialogFont());
-    EXPECT_GT(dialog.x, 4);
-    EXPECT_GT(dialog.y, 10);
+    // The page's units are the System font's, 8 x 16 at 96 dpi, whatever face
+    // draws its text.
+    EXPECT_EQ(MapDialogRect(QRect(0, 0, kTemplateWidth, kTemplateHeight), kDialogBaseUnits), QRect(0, 0, 568, 328));
+    EXPECT_EQ(MapDialogRect(QRect(7, 115, 270, 34), kDialogBaseUnits), QRect(14, 230, 540, 68));
 }
 
 }  // namespace

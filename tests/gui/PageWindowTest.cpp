@@ -98,11 +98,10 @@ TEST_F(PageWindowTest, AfterIdentificationTheControlsShowThePagesTextsUnderTheTe
     EXPECT_EQ(window->windowTitle(), "oVertaUpdate v2.3.2.7 For ZK-Demo (KVC6810)");
     EXPECT_FALSE(window->windowIcon().isNull());
 
-    // The page has the template's size in the dialog font's units, its one tab
-    // is "Update", and the visible controls sit inside it.
-    const auto base = gui::DialogBaseUnits(gui::DialogFont());
-    EXPECT_EQ(window->PageWidget()->size(),
-              gui::MapDialogRect(QRect(0, 0, gui::kTemplateWidth, gui::kTemplateHeight), base).size());
+    // The page is the template's 284 x 164 units in the System font's base
+    // units, 8 x 16 pixels at 96 dpi: 284 * 8 / 4 = 568 by 164 * 16 / 8 = 328.
+    // Its one tab is "Update", and the visible controls sit inside it.
+    EXPECT_EQ(window->PageWidget()->size(), QSize(568, 328));
     const auto* tabs = window->findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->count(), 1);
@@ -116,8 +115,11 @@ TEST_F(PageWindowTest, AfterIdentificationTheControlsShowThePagesTextsUnderTheTe
     page.PaintResultBanner();
     const QImage picture = window->PageWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     gui::test::SavePicture(picture, "page-identified");
+    EXPECT_EQ(picture.size(), QSize(568, 328));
+    // The banner, measured on the picture: the blue of units 7, 115, 270 x 34,
+    // that is pixels 14, 230, 540 x 68.
     const QRect banner = window->Control(kIdcBanner)->geometry();
-    EXPECT_EQ(picture.pixelColor(banner.left() + 2, banner.top() + 2), QColor(0, 0, 255));
+    EXPECT_EQ(gui::test::PixelsOf(picture, QColor(0, 0, 255)), QRect(14, 230, 540, 68));
     EXPECT_FALSE(gui::test::PixelsOf(picture, Qt::white, banner.adjusted(2, 2, -2, -2), 40).isEmpty());
     const QRect type = window->Control(kIdcType)->geometry();
     EXPECT_FALSE(gui::test::PixelsOf(picture, Qt::black, type, 100).isEmpty());

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "gui/GuiMessageLoop.h"
 #include "platform/CaptureDebugOutput.h"
 #include "tests/gui/ImageChecks.h"
+#include "tests/gui/WhenShown.h"
 #include "updater/workflow/DisclaimerText.h"
 
 namespace overta::gui {
@@ -42,25 +44,6 @@ public:
     void OnTimer(platform::TimerId) override { ++ticks; }
 };
 
-// Acts on the modal dialog of type T once it is open and `ready` holds, looking
-// every 5 ms: no fixed delay, so a slow machine only waits longer. After 60 s
-// it fails with what it awaited and acts anyway, so the test still ends.
-template <typename T>
-void WhenModalReady(std::function<bool()> ready, std::function<void(T*)> act, std::string awaited) {
-    auto* poll = new QTimer;
-    const auto started = std::chrono::steady_clock::now();
-    QObject::connect(poll, &QTimer::timeout, [=] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        const bool late = std::chrono::steady_clock::now() - started > std::chrono::seconds(60);
-        if (!late && (dialog == nullptr || !ready())) return;
-        poll->stop();
-        poll->deleteLater();
-        if (late) ADD_FAILURE() << "awaited " << awaited << " for 60 s";
-        if (dialog != nullptr) act(dialog);
-    });
-    poll->start(5);
-}
-
 // Answers the open box by clicking `button` once `ready` holds, and keeps
 // what it saw.
 struct BoxClicker {
@@ -70,7 +53,7 @@ struct BoxClicker {
     int buttons = 0;
     bool modal = false;
     void ClickWhen(std::function<bool()> ready, QMessageBox::StandardButton button) {
-        WhenModalReady<QMessageBox>(
+        test::WhenShown<QMessageBox>(
             std::move(ready),
             [this, button](QMessageBox* box) {
                 caption = box->windowTitle();
@@ -188,7 +171,7 @@ TEST(GuiFileDialogTest, CancelAnswersNothingAndTimersTickMeanwhile) {
     CountingWindow page;
     loop.SetTimer(page, 1, 20);
     // Cancelled once timer 1 has ticked three times under the open dialog.
-    WhenModalReady<QFileDialog>([&] { return page.ticks >= 3; }, [](QFileDialog* dialog) { dialog->reject(); },
+    test::WhenShown<QFileDialog>([&] { return page.ticks >= 3; }, [](QFileDialog* dialog) { dialog->reject(); },
                                 "an open file dialog");
     const auto chosen = files.OpenFile({nullptr, "KVC6810 Firmware Image|*.681p|*.*|*.*||", "*.681p", ""});
     EXPECT_FALSE(chosen);
@@ -227,9 +210,17 @@ TEST_F(DisclaimerWindowTest, ClicksOnTheDrawnButtonsGoThroughTheSession) {
         window.Paint();
         EXPECT_EQ(window.windowTitle(), "Declaration and Disclaimer");
         EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-        EXPECT_EQ(window.size(), QSize(600, 550));
+        // 600 x 550 on the outside, caption and frame included, centred; the
+        // client and the picture the loop paints are what the frame leaves.
+        const QMargins frame = window.windowHandle()->frameMargins();
+        if (QGuiApplication::platformName() == "offscreen") {
+            EXPECT_FALSE(frame.isNull()) << "the test's screen frames its windows";
+        }
+        EXPECT_EQ(window.frameGeometry().size(), QSize(600, 550));
         const QSize screen = QGuiApplication::primaryScreen()->size();
-        EXPECT_EQ(window.pos(), QPoint(screen.width() / 2 - 300, screen.height() / 2 - 275));  // centred
+        EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(screen.width() / 2 - 300, screen.height() / 2 - 275));
+        EXPECT_EQ(window.size(), QSize(600 - frame.left() - frame.right(), 550 - frame.top() - frame.bottom()));
+        EXPECT_EQ(window.Picture().size(), window.size());
         const auto& layout = session.Layout();
         const QPoint accept((layout.accept.left + layout.accept.right) / 2, (layout.accept.top + layout.accept.bottom) / 2);
         const QPoint deny((layout.deny.left + layout.deny.right) / 2, (layout.deny.top + layout.deny.bottom) / 2);
@@ -245,17 +236,18 @@ TEST_F(DisclaimerWindowTest, StartRunsTheWindowUntilAnsweredAndSaysHowItEnded) {
     platform::CaptureDebugOutput debug;
     GuiDisclaimer disclaimer(workflow::kDisclaimerText, Record(), debug);
     disclaimer.withButtons = true;
-    QTimer::singleShot(300, [] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* window = dynamic_cast<DisclaimerWindow*>(top); window && window->isVisible()) {
-                const QImage picture = window->Picture();
-                ASSERT_FALSE(picture.isNull());  // painted by the loop
-                test::SavePicture(picture, "disclaimer-window");
-                QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() * 6 / 25, window->height() * 23 / 25));
-            }
-        }
-    });
+    // Clicked on Accept once the window's loop has painted it.
+    bool painted = false;
+    test::WhenShown<DisclaimerWindow>(
+        [] { return !test::ShownWindow<DisclaimerWindow>()->Picture().isNull(); },
+        [&painted](DisclaimerWindow* window) {
+            painted = !window->Picture().isNull();
+            test::SavePicture(window->Picture(), "disclaimer-window");
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() * 6 / 25, window->height() * 23 / 25));
+        },
+        "the disclaimer window, painted");
     disclaimer.StartDisclaimer();
+    EXPECT_TRUE(painted) << "painted by the window's loop";
     EXPECT_TRUE(disclaimer.accepted);
     const auto lines = debug.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[oVertaTester] KORU Thread Exit\r\n"), 1);

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -16,6 +17,7 @@
 #include "gui/DialogUnits.h"
 #include "gui/GuiBanner.h"
 #include "gui/GuiIcon.h"
+#include "gui/GuiMessageLoop.h"
 #include "platform/MessageLoop.h"
 #include "updater/page/UpdatePage.h"
 
@@ -32,6 +34,17 @@ GuiPageView::GuiPageView(CUpdatePage& page, platform::MessageLoop& loop, std::ch
     Build();
     qApp->installEventFilter(this);
     Follow(page_.View());
+}
+
+std::unique_ptr<GuiPageView> GuiPageView::Open(CUpdatePage& page, GuiMessageLoop& loop) {
+    auto window = std::make_unique<GuiPageView>(page, loop);
+    page.View().AddObserver(window.get());
+    loop.WhenRunning([shown = QPointer<GuiPageView>(window.get())] {
+        if (shown == nullptr) return;
+        shown->FollowNow();
+        shown->show();
+    });
+    return window;
 }
 
 GuiPageView::~GuiPageView() {

@@ -6,11 +6,15 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdlib>
@@ -18,8 +22,12 @@
 
 #include "gui/DialogUnits.h"
 #include "gui/GuiBanner.h"
+#include "gui/GuiMessageBoxes.h"
+#include "gui/GuiMessageLoop.h"
 #include "gui/GuiPageView.h"
 #include "tests/gui/ImageChecks.h"
+#include "tests/gui/WhenShown.h"
+#include "tests/support/LoopRun.h"
 #include "tests/page/UpdateRunFixture.h"
 
 namespace overta::page::testing {
@@ -296,6 +304,134 @@ TEST_F(PageWindowTest, ClosingTheSheetEndsTheRunLikeClosingItAlwaysHas) {
     window->close();
     EXPECT_TRUE(window->isVisible());  // the page lets go of it, not the close box
     EXPECT_EQ(loop_.Run(), 0);
+}
+
+// What is on the screen: on a real X server the screen itself; on the
+// offscreen platform, which keeps no screen, the pictures of the shown
+// windows laid where they are, in the order Qt lists them.
+QImage ScreenPhotograph() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (QGuiApplication::platformName() == "xcb") {
+        QTest::qWait(200);  // the X server draws what it was sent
+        return screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage photo(screen->size(), QImage::Format_RGB32);
+    photo.fill(Qt::black);
+    QPainter painter(&photo);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible()) painter.drawPixmap(top->geometry().topLeft(), top->grab());
+    return photo;
+}
+
+// Calls `seen` when the window is shown for the first time, and counts shows.
+struct FirstShow final : QObject {
+    FirstShow(QWidget& window, std::function<void()> seen) : seen_(std::move(seen)) { window.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show && shows++ == 0) seen_();
+        return false;
+    }
+    int shows = 0;
+
+private:
+    std::function<void()> seen_;
+};
+
+// The page's loop run as the program runs it (its Run, which is where the
+// window appears), with a bound of 60 s that fails the test with what was
+// awaited instead of hanging.
+int RunAsTheProgramDoes(gui::GuiMessageLoop& loop, const char* awaited) {
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "awaited " << awaited << " for 60 s";
+        loop.Quit(overta::testing::kNoQuitRequest);
+    });
+    bound.start(60000);
+    return loop.Run();
+}
+
+// The page's start sequence runs before its window is first shown, as a
+// dialog's initialisation does: a start that fails the model check shows
+// its box alone, never over a page that says "Device installed."; a start
+// that identifies the controller shows the window once it is over, with
+// what it found.
+TEST_F(PageWindowTest, TheStartSequenceRunsBeforeTheWindowIsFirstShown) {
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* box;  // the box the start shows, or nullptr
+        int exitCode;
+        bool windowShown;
+    } cases[] = {
+        // The production profile wants another model than the simulated one.
+        {"the model check fails", {}, "Check ModelName Fail!", 0, false},
+        {"the controller is identified", {"-dwp0"}, nullptr, 7, true},
+    };
+    AddController("6810");
+    const QColor blue(0, 0, 255);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gui::GuiMessageLoop loop;
+        std::unique_ptr<GuiPageView> window;
+        gui::GuiMessageBoxes boxes(loop, [&](platform::Window*) -> QWidget* { return window.get(); });
+        CUpdatePage page(page::PageServices{loop, boxes, debug_, bridge_, fileDialog_, processRunner_, pausePrompt_,
+                                            folder_.string() + "/", c.arguments});
+        window = GuiPageView::Open(page, loop);
+
+        // While the box is up: what the screen shows, once the page's banner
+        // timer has painted its banner at least once.
+        QString boxText;
+        QRect blueOnScreen;
+        bool pageShownUnderTheBox = false;
+        if (c.box) {
+            gui::test::WhenShown<QMessageBox>(
+                [&] { return page.View().GetBanner().colour == BannerColour::Blue; },
+                [&](QMessageBox* box) {
+                    boxText = box->text();
+                    pageShownUnderTheBox = window->isVisible();
+                    const QImage photo = ScreenPhotograph();
+                    gui::test::SavePicture(photo, "start-box");
+                    blueOnScreen = gui::test::PixelsOf(photo, blue);
+                    box->button(QMessageBox::Ok)->click();
+                },
+                "the start's box");
+        }
+        EXPECT_EQ(page.OnInitDialog(), c.box == nullptr);
+        EXPECT_EQ(boxText, c.box ? c.box : "");
+        EXPECT_FALSE(pageShownUnderTheBox);
+        EXPECT_TRUE(blueOnScreen.isEmpty()) << "the banner on the screen at " << blueOnScreen.x() << ","
+                                            << blueOnScreen.y();
+        EXPECT_FALSE(window->isVisible()) << "shown before the page's loop runs";
+
+        // The page's loop: the window appears as it begins, showing what the
+        // start found (read as it is first shown, before the loop delivers
+        // anything); the case photographs the screen and quits once the loop
+        // is idle.
+        bool shownWhenRunning = false;
+        QString typeShown;
+        QRect bannerOnScreen;
+        FirstShow firstShow(*window, [&] { typeShown = Shown(*window, kIdcType); });
+        QTimer::singleShot(0, [&] {
+            shownWhenRunning = window->isVisible();
+            page.PaintResultBanner();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+            const QImage photo = ScreenPhotograph();
+            gui::test::SavePicture(photo, std::string("start-") + (c.windowShown ? "shown" : "unseen"));
+            bannerOnScreen = gui::test::PixelsOf(photo, blue);
+            loop.Quit(7);
+        });
+        EXPECT_EQ(RunAsTheProgramDoes(loop, "the page's loop to end"), c.exitCode);
+        EXPECT_EQ(shownWhenRunning, c.windowShown);
+        EXPECT_EQ(firstShow.shows, c.windowShown ? 1 : 0);
+        if (c.windowShown) {
+            EXPECT_EQ(typeShown, "KV8350");
+            EXPECT_EQ(bannerOnScreen.size(), QSize(540, 68)) << "the whole banner, on the screen";
+        } else {
+            EXPECT_TRUE(bannerOnScreen.isEmpty());
+        }
+        page.View().RemoveObserver(window.get());
+        window.reset();
+    }
 }
 
 // The README's picture: the update window half-way through the download of a

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -27,6 +30,7 @@
 #include "platform/CaptureDebugOutput.h"
 #include "tests/gui/ImageChecks.h"
 #include "tests/gui/WhenShown.h"
+#include "tests/support/TestFolder.h"
 #include "updater/workflow/DisclaimerText.h"
 
 namespace overta::gui {
@@ -140,18 +144,29 @@ TEST(GuiBoxesTest, AQuitRequestClosesAnOpenBoxUnanswered) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST(GuiFileDialogTest, FiltersKeepTheirEntriesOrderAndInitialName) {
+// The filter list shows each entry's display name exactly as written, as
+// the desktop's dialog does, and matches by its pattern: the combined
+// filter's second entry shows "*.66p" and lists the .34p files.
+TEST(GuiFileDialogTest, FiltersShowTheirNamesAsWrittenAndMatchTheirPatterns) {
+    const auto folder = overta::testing::MakeTestFolder("overta-gui-files");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.681p", "b.ovtp", "c.66p", "d.34p"}) std::ofstream(folder / name) << "x";
     const struct {
+        const char* name;
         const char* filter;
         const char* initialName;
-        QStringList expected;
+        QStringList shown;
+        QStringList expected;  // the name filters, patterns included
+        std::vector<QStringList> listed;  // the files each entry lists
     } cases[] = {
-        {"KVC6810 Firmware Image|*.681p|*.*|*.*||", "*.681p",
-         {"KVC6810 Firmware Image (*.681p)", "*.* (*.*)"}},
-        {"KVC6100 Firmware Image|*.ovtp|*.*|*.*||", "*.ovtp", {"KVC6100 Firmware Image (*.ovtp)", "*.* (*.*)"}},
-        // The combined filter as written: its second entry shows "*.66p" and matches "*.34p".
-        {"KORU Firmware Image|*.ovtp|*.66p|*.34p|*.*|*.*||", "*.ovtp; *.66p; *.68p; *.34p;",
-         {"KORU Firmware Image (*.ovtp)", "*.66p (*.34p)", "*.* (*.*)"}},
+        {"6810", "KVC6810 Firmware Image|*.681p|*.*|*.*||", "*.681p", {"KVC6810 Firmware Image", "*.*"},
+         {"KVC6810 Firmware Image (*.681p)", "*.* (*.*)"}, {{"a.681p"}, {"a.681p", "b.ovtp", "c.66p", "d.34p"}}},
+        {"6100", "KVC6100 Firmware Image|*.ovtp|*.*|*.*||", "*.ovtp", {"KVC6100 Firmware Image", "*.*"},
+         {"KVC6100 Firmware Image (*.ovtp)", "*.* (*.*)"}, {{"b.ovtp"}, {"a.681p", "b.ovtp", "c.66p", "d.34p"}}},
+        {"combined", "KORU Firmware Image|*.ovtp|*.66p|*.34p|*.*|*.*||", "*.ovtp; *.66p; *.68p; *.34p;",
+         {"KORU Firmware Image", "*.66p", "*.*"},
+         {"KORU Firmware Image (*.ovtp)", "*.66p (*.34p)", "*.* (*.*)"},
+         {{"b.ovtp"}, {"d.34p"}, {"a.681p", "b.ovtp", "c.66p", "d.34p"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -162,7 +177,35 @@ TEST(GuiFileDialogTest, FiltersKeepTheirEntriesOrderAndInitialName) {
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_TRUE(dialog->defaultSuffix().isEmpty());
+
+        dialog->setDirectory(QString::fromStdString(folder.string()));
+        dialog->show();
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        QStringList shown;
+        for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+        EXPECT_EQ(shown.join(" | ").toStdString(), c.shown.join(" | ").toStdString());
+        auto* list = dialog->findChild<QListView*>("listView");
+        ASSERT_NE(list, nullptr);
+        for (int entry = 0; entry < types->count(); ++entry) {
+            dialog->selectNameFilter(c.expected[entry]);
+            QStringList listed;
+            const auto listedNow = [&] {
+                listed.clear();
+                const QModelIndex root = list->rootIndex();
+                for (int row = 0; row < list->model()->rowCount(root); ++row)
+                    listed << list->model()->index(row, 0, root).data().toString();
+                listed.sort();
+                return listed == c.listed[static_cast<std::size_t>(entry)];
+            };
+            // The folder is read in the background: looked at for at most 10 s.
+            EXPECT_TRUE(QTest::qWaitFor(listedNow, 10000))
+                << "awaited the files of entry " << entry << "; listed: " << listed.join(' ').toStdString();
+            test::SavePicture(dialog->grab().toImage(), std::string("file-dialog-") + c.name + "-" + std::to_string(entry));
+        }
+        dialog->hide();
     }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(GuiFileDialogTest, CancelAnswersNothingAndTimersTickMeanwhile) {

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QLabel>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -56,6 +58,7 @@ struct BoxClicker {
     QWidget* parent = nullptr;
     int buttons = 0;
     bool modal = false;
+    QFontInfo textFont{QFont()}, buttonFont{QFont()};
     void ClickWhen(std::function<bool()> ready, QMessageBox::StandardButton button) {
         test::WhenShown<QMessageBox>(
             std::move(ready),
@@ -66,6 +69,10 @@ struct BoxClicker {
                 parent = box->parentWidget();
                 buttons = static_cast<int>(box->buttons().size());
                 modal = box->isModal();
+                if (const auto* label = box->findChild<QLabel*>("qt_msgbox_label")) textFont = QFontInfo(label->font());
+                buttonFont = QFontInfo(box->button(button)->font());
+                test::SavePicture(box->grab().toImage(), "box-" + caption.toStdString() + "-icon" +
+                                                             std::to_string(icon) + "-buttons" + std::to_string(buttons));
                 box->button(button)->click();
             },
             "an open message box");
@@ -100,6 +107,11 @@ TEST(GuiBoxesTest, ABoxOpenedDuringAWaitKeepsTimerOneCountingAndAnswersWhatWasCl
     EXPECT_EQ(clicker.buttons, 2);
     EXPECT_EQ(clicker.parent, &pageWindow);
     EXPECT_TRUE(clicker.modal);
+    // In the page's font, the Arial stand-in at 13 pixels, text and button.
+    for (const QFontInfo& font : {clicker.textFont, clicker.buttonFont}) {
+        EXPECT_EQ(font.family().toStdString(), "Liberation Sans");
+        EXPECT_EQ(font.pixelSize(), 13);
+    }
 }
 
 TEST(GuiBoxesTest, BoxesOfEveryKindShowTheirIconAndButtonsAndAnUnownedBoxHasNoParent) {

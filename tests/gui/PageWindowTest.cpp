@@ -101,8 +101,10 @@ TEST_F(PageWindowTest, AfterIdentificationTheControlsShowThePagesTextsUnderTheTe
         EXPECT_EQ(Shown(*window, id).toStdString(), view.Text(id)) << id;
         EXPECT_TRUE(window->Control(id)->isVisible()) << id;
     }
-    EXPECT_EQ(Shown(*window, kIdcType).toStdString(), page.Info().typeName);
-    EXPECT_NE(Shown(*window, kIdcType), "N/A");
+    // What the simulated 6810 reports: type name, model and version.
+    EXPECT_EQ(Shown(*window, kIdcType), "KV8350");
+    EXPECT_EQ(Shown(*window, kIdcModel), "P6810-8350");
+    EXPECT_EQ(Shown(*window, kIdcVersion), "5.12");
     EXPECT_EQ(window->windowTitle(), "oVertaUpdate v2.3.2.7 For ZK-Demo (KVC6810)");
     EXPECT_FALSE(window->windowIcon().isNull());
 
@@ -139,7 +141,8 @@ TEST_F(PageWindowTest, DuringAnUpdateTheBarsFollowThePageAndHiddenControlsStayHi
     WindowChecker checker(*window);
     run->page->View().AddObserver(&checker);
     const int updatesBefore = window->ControlUpdates();
-    EXPECT_EQ(run->loop.Run(), 1);  // the tool's code for a passed update
+    // 1: the tool's code for a passed update.
+    EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << "awaited: the update's end";
     run->page->View().RemoveObserver(&checker);
     EXPECT_TRUE(run->LogHas("[oVertaUpdate] Firmware Update Success!\r\n"));
 
@@ -177,7 +180,7 @@ TEST_F(PageWindowTest, AtItsFramePeriodTheWindowFollowsLessOftenAndCatchesUpWhen
     WindowChecker checker(window);
     run->page->View().AddObserver(&checker);
     const int pacedBefore = paced.ControlUpdates();
-    EXPECT_EQ(run->loop.Run(), 1);
+    EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << "awaited: the update's end";
     run->page->View().RemoveObserver(&checker);
     // 2001 records of 32 bytes, each a change of the download bar.
     EXPECT_GT(checker.changes, 2000);
@@ -303,7 +306,7 @@ TEST_F(PageWindowTest, ClosingTheSheetEndsTheRunLikeClosingItAlwaysHas) {
     auto window = Attach(page, loop_);
     window->close();
     EXPECT_TRUE(window->isVisible());  // the page lets go of it, not the close box
-    EXPECT_EQ(loop_.Run(), 0);
+    EXPECT_EQ(overta::testing::RunToQuit(loop_), 0) << "awaited: the quit request of the close";
 }
 
 // What is on the screen: on a real X server the screen itself; on the
@@ -472,7 +475,7 @@ TEST_F(PageWindowTest, ScreenshotDuringADownload) {
         }
     };
     run->page->View().AddObserver(&checker);
-    EXPECT_EQ(run->loop.Run(), 1);
+    EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << "awaited: the update's end";
     run->page->View().RemoveObserver(&checker);
     ASSERT_FALSE(shot.isNull());
     shot = shot.convertToFormat(QImage::Format_RGB32);

@@ -1,7 +1,5 @@
 #include "gui/DialogUnits.h"
 
-#include <QFontMetrics>
-
 #include "gui/GuiFonts.h"
 
 namespace overta::gui {
@@ -12,12 +10,6 @@ QFont DialogFont() {
     QFont font("Arial");
     font.setPixelSize(kDialogFontPixels);
     return font;
-}
-
-BaseUnits DialogBaseUnits(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const int alphabet = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return BaseUnits{(alphabet / 26 + 1) / 2, metrics.height()};
 }
 
 namespace {

@@ -1,13 +1,17 @@
 // Dialog template 129 in dialog units and their conversion to pixels, as
-// the desktop framework converts them: from the dialog font's base units,
-// the average character width ((width of "A".."Z" "a".."z") / 26 + 1) / 2
-// and the character height, x * baseX / 4 and y * baseY / 8, rounded to the
-// nearest pixel.
+// the desktop's dialog manager converts them: x * baseX / 4 and
+// y * baseY / 8, rounded to the nearest pixel.
 //
-// The template's font is "System" at 10 points. No such face exists here;
-// its stand-in is the Arial stand-in (GuiFonts.h) with the same character
-// height, 10 points at 96 dots per inch = 13 pixels, so the page has the
-// proportions it was laid out for.
+// The base units are the System font's, 8 x 16 pixels at 96 dpi
+// (kDialogBaseUnits), whatever face draws the text. The template names
+// "System" at 10 points, and for that face the dialog manager takes the base
+// units of the system font itself rather than measuring the named size: the
+// System font is a raster font with one size. So the page measures
+// 284 * 8 / 4 = 568 by 164 * 16 / 8 = 328 pixels, the size it was laid out
+// at. The text is drawn in the Arial stand-in (GuiFonts.h) at 13 pixels (10
+// points at 96 dpi); its own average width and height would give other
+// units (Liberation Sans: 8 x 15, a page 20 pixels too short), so they are
+// not measured from it.
 //
 // Where the visible controls sit inside the 284 x 164 units is the tool's
 // own choice (their order and grouping are fixed): the two group boxes side
@@ -34,8 +38,11 @@ struct BaseUnits {
     int y = 0;
 };
 
+// The System font's average character width and height at 96 dpi.
+inline constexpr BaseUnits kDialogBaseUnits{8, 16};
+
+// The face and size the page's text is drawn in.
 QFont DialogFont();
-BaseUnits DialogBaseUnits(const QFont& font);
 
 // A rectangle of dialog units (left, top, width, height) in pixels.
 QRect MapDialogRect(const QRect& units, BaseUnits base);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <chrono>
 #include <thread>
@@ -81,19 +82,36 @@ DisclaimerWindow::DisclaimerWindow(DisclaimerSession& session, std::string_view 
     setWindowTitle("Declaration and Disclaimer");
     setWindowIcon(ToolIcon());
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The window's corner goes where the desktop puts it; Qt sizes the
-    // client area, which is 600 x 550 here, and a window manager's frame
-    // comes around it (on the desktop the frame is
-    // inside the 600 x 550). The layout follows the client size either way,
-    // as it is computed at every paint.
+    // The window's corner (its frame's) goes where the desktop puts it, and
+    // the 600 x 550 are the outside of the window, caption and frame
+    // included, as the desktop creates it. Qt sizes the client area, inside
+    // the frame, so the client is the outer size less the frame, fitted
+    // again once the window system has said how wide its frame is.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize screenSize = screen ? screen->size() : QSize(kDisclaimerWindowWidth, kDisclaimerWindowHeight);
     const WindowPlacement place = DisclaimerWindowPlacement(screenSize.width(), screenSize.height());
-    move(place.left, place.top);              // the frame's top left corner, as on the desktop
-    setFixedSize(place.width, place.height);  // the client area; no sizing border
+    move(place.left, place.top);
+    FitInsideOuterSize();
 }
 
+namespace {
+// The client size of a window 600 x 550 on the outside with this frame.
+QSize DisclaimerClientSize(const QMargins& frame) {
+    return QSize(kDisclaimerWindowWidth - frame.left() - frame.right(),
+                 kDisclaimerWindowHeight - frame.top() - frame.bottom());
+}
+}  // namespace
+
+void DisclaimerWindow::FitInsideOuterSize() {
+    const QWindow* handle = windowHandle();
+    const QSize client = DisclaimerClientSize(handle ? handle->frameMargins() : QMargins());
+    if (size() != client || minimumSize() != client) setFixedSize(client);  // no sizing border
+}
+
+void DisclaimerWindow::showEvent(QShowEvent*) { FitInsideOuterSize(); }
+
 void DisclaimerWindow::Paint() {
+    FitInsideOuterSize();
     session_.SetClientSize(width(), height());
     picture_ = PaintDisclaimer(text_, session_.Layout(), width(), height(), withButtons_);
     repaint();

@@ -1,10 +1,11 @@
-// The start-up disclaimer as a window: 600 x 550, centred on the primary
-// screen, caption and system menu only, titled "Declaration and Disclaimer",
-// with the tool's icon. Its loop runs until the session asks to close: it
-// takes the window's events, paints at most every 100 ms from the client
-// size (DisclaimerLayout.h: the frame, the red text, the two drawn buttons)
-// into an off-screen image and shows it, and sleeps 10 ms per turn. The
-// press and release logic is the disclaimer session's, unchanged.
+// The start-up disclaimer as a window: 600 x 550 on the outside (caption
+// and frame included), centred on the primary screen, caption and system
+// menu only, titled "Declaration and Disclaimer", with the tool's icon. Its
+// loop runs until the session asks to close: it takes the window's events,
+// paints at most every 100 ms from the client size (DisclaimerLayout.h: the
+// frame, the red text, the two drawn buttons) into an off-screen image and
+// shows it, and sleeps 10 ms per turn. The press and release logic is the
+// disclaimer session's, unchanged.
 //
 // The desktop runs this loop on a thread of its own while start-up waits for
 // it; windows here belong to the program's main thread, so the loop runs
@@ -38,11 +39,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Sizes the client so that the window, frame included, is 600 x 550.
+    void FitInsideOuterSize();
+
     workflow::DisclaimerSession& session_;
     std::string text_;
     bool withButtons_;

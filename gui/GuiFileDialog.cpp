@@ -25,6 +25,10 @@ std::unique_ptr<QFileDialog> GuiFileDialog::Make(const platform::FileDialogReque
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setOption(QFileDialog::ReadOnly, false);
+    // The list shows each entry's display name as written, not Qt's
+    // "name (pattern)": an entry named like a pattern ("*.66p") is shown as
+    // that name whatever it matches.
+    dialog->setOption(QFileDialog::HideNameFilterDetails, true);
     dialog->setNameFilters(NameFilters(request.filter));
     dialog->selectFile(QString::fromStdString(request.initialName));
     return dialog;

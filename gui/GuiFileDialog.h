@@ -1,6 +1,7 @@
 // The open-file dialog as a window: the filter's pairs as Qt's name filters
 // ("display name (pattern)", same entries, same order; a pattern's ';' list
-// becomes Qt's blank-separated one), the initial name in the name field,
+// becomes Qt's blank-separated one), of which the list of file types shows
+// only the display names, as written; the initial name in the name field,
 // existing files only. Modal to its owner while the loop's timers tick on.
 //
 // The default-extension text the page passes ("oVerta Firmware Image") is

@@ -70,9 +70,7 @@ public:
     workflow::Disclaimer& Disclaimer() override { return disclaimer_; }
 
     void Attach(page::CUpdatePage& page) override {
-        view_ = std::make_unique<GuiPageView>(page, loop_);
-        page.View().AddObserver(view_.get());
-        view_->show();
+        view_ = GuiPageView::Open(page, loop_);
     }
     void Detach(page::CUpdatePage& page) override {
         page.View().RemoveObserver(view_.get());

@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "console/ConsoleMessageBoxes.h"
+#include "gui/DialogUnits.h"
 #include "gui/GuiMessageLoop.h"
 #include "gui/GuiModal.h"
 
@@ -18,6 +19,8 @@ GuiMessageBoxes::GuiMessageBoxes(GuiMessageLoop& loop, std::function<QWidget*(pl
 void GuiMessageBoxes::Configure(QMessageBox& box, std::string_view text, std::string_view caption,
                                 BoxButtons buttons, BoxIcon icon) {
     box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    // The boxes speak in the page's font, not the toolkit's default face.
+    box.setFont(DialogFont());
     // CR LF line breaks become the window's own; the text is otherwise shown as given.
     const std::string shown = console::ConsoleMessageBoxes::DisplayText(text);
     box.setText(QString::fromStdString(shown));

@@ -1,7 +1,8 @@
-// Message boxes as windows: caption, text, icon and OK or Yes/No, modal to
-// their owner (the page's window) or, with no owner, to the whole program.
-// While a box is open the loop's timers go on ticking (GuiModal). A box that
-// a quit request closes answers No to a question and OK to a notice.
+// Message boxes as windows: caption, text, icon and OK or Yes/No, in the
+// page's font (DialogUnits.h), modal to their owner (the page's window) or,
+// with no owner, to the whole program. While a box is open the loop's
+// timers go on ticking (GuiModal). A box that a quit request closes answers
+// No to a question and OK to a notice.
 #pragma once
 
 #include <functional>

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace overta::gui {
 
@@ -58,6 +59,7 @@ void GuiMessageLoop::Quit(int exitCode) {
 }
 
 int GuiMessageLoop::Run() {
+    if (auto first = std::exchange(whenRunning_, nullptr); first && !quitPending_) first();
     const int code = QueuedMessageLoop::Run();
     quitPending_ = false;
     return code;

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <vector>
 
 #include "platform/QueuedMessageLoop.h"
@@ -60,6 +61,12 @@ public:
     // A quit request waits for a Run: what a modal wait looks at to end.
     bool QuitPending() const { return quitPending_.load(); }
 
+    // What the next Run does first, once, unless a quit request is already
+    // pending then: the sheet's window appears as its modal loop begins,
+    // after the page's start sequence, and not at all when the start asked
+    // to quit.
+    void WhenRunning(std::function<void()> first) { whenRunning_ = std::move(first); }
+
 protected:
     std::uint64_t NowMs() const override;
     void Idle(std::optional<std::uint64_t> until) override;
@@ -74,6 +81,7 @@ private:
     std::vector<QEventLoop*> idling_;
     RepaintFlusher repaints_;
     std::atomic<bool> quitPending_{false};
+    std::function<void()> whenRunning_;
 };
 
 }  // namespace overta::gui

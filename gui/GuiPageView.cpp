@@ -6,15 +6,18 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "gui/CoarseClock.h"
 #include "gui/DialogUnits.h"
 #include "gui/GuiBanner.h"
 #include "gui/GuiIcon.h"
+#include "gui/GuiMessageLoop.h"
 #include "platform/MessageLoop.h"
 #include "updater/page/UpdatePage.h"
 
@@ -33,15 +36,25 @@ GuiPageView::GuiPageView(CUpdatePage& page, platform::MessageLoop& loop, std::ch
     Follow(page_.View());
 }
 
+std::unique_ptr<GuiPageView> GuiPageView::Open(CUpdatePage& page, GuiMessageLoop& loop) {
+    auto window = std::make_unique<GuiPageView>(page, loop);
+    page.View().AddObserver(window.get());
+    loop.WhenRunning([shown = QPointer<GuiPageView>(window.get())] {
+        if (shown == nullptr) return;
+        shown->FollowNow();
+        shown->show();
+    });
+    return window;
+}
+
 GuiPageView::~GuiPageView() {
     qApp->removeEventFilter(this);
     if (waitCursorShown_) QApplication::restoreOverrideCursor();
 }
 
 void GuiPageView::Build() {
-    const QFont font = DialogFont();
-    setFont(font);
-    const BaseUnits base = DialogBaseUnits(font);
+    setFont(DialogFont());
+    const BaseUnits base = kDialogBaseUnits;
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
     pageWidget_ = new QWidget;
@@ -185,16 +198,12 @@ void GuiPageView::Follow(const PageView& view) {
 
 bool GuiPageView::eventFilter(QObject* watched, QEvent* event) {
     // The page looks at every key-down of its window before the window's own
-    // handling, whichever control has the focus. A key that no control takes
-    // travels up to its parents and passes here once per widget: only its
-    // first pass counts, until a key is released.
-    if (event->type() == QEvent::KeyRelease) keyInPropagation_ = {};
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
+    // handling, whichever control has the focus. Each key-down comes to the
+    // window once, from the window system, before Qt hands it to the focused
+    // control and on up its parents; so it is taken here, at the window, and
+    // every press counts, a held key's repeats included.
+    if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const std::pair<const QEvent*, int> pass{event, key->key()};
-        if (pass == keyInPropagation_) return QDialog::eventFilter(watched, event);
-        keyInPropagation_ = pass;
         const auto modifiers = key->modifiers();
         const int code = key->key();
         if (code >= Qt::Key_A && code <= Qt::Key_Z) {

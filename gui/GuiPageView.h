@@ -24,8 +24,8 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <string>
-#include <utility>
 
 #include "updater/page/PageView.h"
 
@@ -44,6 +44,7 @@ class CUpdatePage;
 namespace overta::gui {
 
 class GuiBanner;
+class GuiMessageLoop;
 
 class GuiPageView final : public QDialog, public page::PageViewObserver {
 public:
@@ -54,6 +55,14 @@ public:
     GuiPageView(page::CUpdatePage& page, platform::MessageLoop& loop,
                 std::chrono::milliseconds framePeriod = kFramePeriod);
     ~GuiPageView() override;
+
+    // The sheet's window for the page, as the program makes it: made now and
+    // following the page's view, but shown only when the loop begins to run
+    // the page, after the page's start sequence, as a dialog appears only
+    // once its initialisation is over. A start that asked to quit (the
+    // controller failed the model check) leaves it unseen: its box stands
+    // alone instead of over a page that says "Device installed.".
+    static std::unique_ptr<GuiPageView> Open(page::CUpdatePage& page, GuiMessageLoop& loop);
 
     void OnViewChanged(const page::PageView& view) override;
     // Shows what the view holds now, if anything is still to be shown.
@@ -90,8 +99,6 @@ private:
     std::string shownTitle_;
     bool shownTopMost_ = false;
     bool waitCursorShown_ = false;
-    // The key press on its way up from the control that got it, and its key.
-    std::pair<const QEvent*, int> keyInPropagation_{};
     int updates_ = 0;
     std::chrono::milliseconds framePeriod_;
     std::chrono::milliseconds lastFollow_{};

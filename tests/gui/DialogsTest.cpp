@@ -5,15 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
@@ -25,6 +31,8 @@
 #include "gui/GuiMessageLoop.h"
 #include "platform/CaptureDebugOutput.h"
 #include "tests/gui/ImageChecks.h"
+#include "tests/gui/WhenShown.h"
+#include "tests/support/TestFolder.h"
 #include "updater/workflow/DisclaimerText.h"
 
 namespace overta::gui {
@@ -42,25 +50,6 @@ public:
     void OnTimer(platform::TimerId) override { ++ticks; }
 };
 
-// Acts on the modal dialog of type T once it is open and `ready` holds, looking
-// every 5 ms: no fixed delay, so a slow machine only waits longer. After 60 s
-// it fails with what it awaited and acts anyway, so the test still ends.
-template <typename T>
-void WhenModalReady(std::function<bool()> ready, std::function<void(T*)> act, std::string awaited) {
-    auto* poll = new QTimer;
-    const auto started = std::chrono::steady_clock::now();
-    QObject::connect(poll, &QTimer::timeout, [=] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        const bool late = std::chrono::steady_clock::now() - started > std::chrono::seconds(60);
-        if (!late && (dialog == nullptr || !ready())) return;
-        poll->stop();
-        poll->deleteLater();
-        if (late) ADD_FAILURE() << "awaited " << awaited << " for 60 s";
-        if (dialog != nullptr) act(dialog);
-    });
-    poll->start(5);
-}
-
 // Answers the open box by clicking `button` once `ready` holds, and keeps
 // what it saw.
 struct BoxClicker {
@@ -69,8 +58,9 @@ struct BoxClicker {
     QWidget* parent = nullptr;
     int buttons = 0;
     bool modal = false;
+    QFontInfo textFont{QFont()}, buttonFont{QFont()};
     void ClickWhen(std::function<bool()> ready, QMessageBox::StandardButton button) {
-        WhenModalReady<QMessageBox>(
+        test::WhenShown<QMessageBox>(
             std::move(ready),
             [this, button](QMessageBox* box) {
                 caption = box->windowTitle();
@@ -79,6 +69,10 @@ struct BoxClicker {
                 parent = box->parentWidget();
                 buttons = static_cast<int>(box->buttons().size());
                 modal = box->isModal();
+                if (const auto* label = box->findChild<QLabel*>("qt_msgbox_label")) textFont = QFontInfo(label->font());
+                buttonFont = QFontInfo(box->button(button)->font());
+                test::SavePicture(box->grab().toImage(), "box-" + caption.toStdString() + "-icon" +
+                                                             std::to_string(icon) + "-buttons" + std::to_string(buttons));
                 box->button(button)->click();
             },
             "an open message box");
@@ -113,6 +107,11 @@ TEST(GuiBoxesTest, ABoxOpenedDuringAWaitKeepsTimerOneCountingAndAnswersWhatWasCl
     EXPECT_EQ(clicker.buttons, 2);
     EXPECT_EQ(clicker.parent, &pageWindow);
     EXPECT_TRUE(clicker.modal);
+    // In the page's font, the Arial stand-in at 13 pixels, text and button.
+    for (const QFontInfo& font : {clicker.textFont, clicker.buttonFont}) {
+        EXPECT_EQ(font.family().toStdString(), "Liberation Sans");
+        EXPECT_EQ(font.pixelSize(), 13);
+    }
 }
 
 TEST(GuiBoxesTest, BoxesOfEveryKindShowTheirIconAndButtonsAndAnUnownedBoxHasNoParent) {
@@ -157,18 +156,29 @@ TEST(GuiBoxesTest, AQuitRequestClosesAnOpenBoxUnanswered) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST(GuiFileDialogTest, FiltersKeepTheirEntriesOrderAndInitialName) {
+// The filter list shows each entry's display name exactly as written, as
+// the desktop's dialog does, and matches by its pattern: the combined
+// filter's second entry shows "*.66p" and lists the .34p files.
+TEST(GuiFileDialogTest, FiltersShowTheirNamesAsWrittenAndMatchTheirPatterns) {
+    const auto folder = overta::testing::MakeTestFolder("overta-gui-files");
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.681p", "b.ovtp", "c.66p", "d.34p"}) std::ofstream(folder / name) << "x";
     const struct {
+        const char* name;
         const char* filter;
         const char* initialName;
-        QStringList expected;
+        QStringList shown;
+        QStringList expected;  // the name filters, patterns included
+        std::vector<QStringList> listed;  // the files each entry lists
     } cases[] = {
-        {"KVC6810 Firmware Image|*.681p|*.*|*.*||", "*.681p",
-         {"KVC6810 Firmware Image (*.681p)", "*.* (*.*)"}},
-        {"KVC6100 Firmware Image|*.ovtp|*.*|*.*||", "*.ovtp", {"KVC6100 Firmware Image (*.ovtp)", "*.* (*.*)"}},
-        // The combined filter as written: its second entry shows "*.66p" and matches "*.34p".
-        {"KORU Firmware Image|*.ovtp|*.66p|*.34p|*.*|*.*||", "*.ovtp; *.66p; *.68p; *.34p;",
-         {"KORU Firmware Image (*.ovtp)", "*.66p (*.34p)", "*.* (*.*)"}},
+        {"6810", "KVC6810 Firmware Image|*.681p|*.*|*.*||", "*.681p", {"KVC6810 Firmware Image", "*.*"},
+         {"KVC6810 Firmware Image (*.681p)", "*.* (*.*)"}, {{"a.681p"}, {"a.681p", "b.ovtp", "c.66p", "d.34p"}}},
+        {"6100", "KVC6100 Firmware Image|*.ovtp|*.*|*.*||", "*.ovtp", {"KVC6100 Firmware Image", "*.*"},
+         {"KVC6100 Firmware Image (*.ovtp)", "*.* (*.*)"}, {{"b.ovtp"}, {"a.681p", "b.ovtp", "c.66p", "d.34p"}}},
+        {"combined", "KORU Firmware Image|*.ovtp|*.66p|*.34p|*.*|*.*||", "*.ovtp; *.66p; *.68p; *.34p;",
+         {"KORU Firmware Image", "*.66p", "*.*"},
+         {"KORU Firmware Image (*.ovtp)", "*.66p (*.34p)", "*.* (*.*)"},
+         {{"b.ovtp"}, {"d.34p"}, {"a.681p", "b.ovtp", "c.66p", "d.34p"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.filter);
@@ -179,7 +189,35 @@ TEST(GuiFileDialogTest, FiltersKeepTheirEntriesOrderAndInitialName) {
         EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
         EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
         EXPECT_TRUE(dialog->defaultSuffix().isEmpty());
+
+        dialog->setDirectory(QString::fromStdString(folder.string()));
+        dialog->show();
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        ASSERT_NE(types, nullptr);
+        QStringList shown;
+        for (int i = 0; i < types->count(); ++i) shown << types->itemText(i);
+        EXPECT_EQ(shown.join(" | ").toStdString(), c.shown.join(" | ").toStdString());
+        auto* list = dialog->findChild<QListView*>("listView");
+        ASSERT_NE(list, nullptr);
+        for (int entry = 0; entry < types->count(); ++entry) {
+            dialog->selectNameFilter(c.expected[entry]);
+            QStringList listed;
+            const auto listedNow = [&] {
+                listed.clear();
+                const QModelIndex root = list->rootIndex();
+                for (int row = 0; row < list->model()->rowCount(root); ++row)
+                    listed << list->model()->index(row, 0, root).data().toString();
+                listed.sort();
+                return listed == c.listed[static_cast<std::size_t>(entry)];
+            };
+            // The folder is read in the background: looked at for at most 10 s.
+            EXPECT_TRUE(QTest::qWaitFor(listedNow, 10000))
+                << "awaited the files of entry " << entry << "; listed: " << listed.join(' ').toStdString();
+            test::SavePicture(dialog->grab().toImage(), std::string("file-dialog-") + c.name + "-" + std::to_string(entry));
+        }
+        dialog->hide();
     }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(GuiFileDialogTest, CancelAnswersNothingAndTimersTickMeanwhile) {
@@ -188,7 +226,7 @@ TEST(GuiFileDialogTest, CancelAnswersNothingAndTimersTickMeanwhile) {
     CountingWindow page;
     loop.SetTimer(page, 1, 20);
     // Cancelled once timer 1 has ticked three times under the open dialog.
-    WhenModalReady<QFileDialog>([&] { return page.ticks >= 3; }, [](QFileDialog* dialog) { dialog->reject(); },
+    test::WhenShown<QFileDialog>([&] { return page.ticks >= 3; }, [](QFileDialog* dialog) { dialog->reject(); },
                                 "an open file dialog");
     const auto chosen = files.OpenFile({nullptr, "KVC6810 Firmware Image|*.681p|*.*|*.*||", "*.681p", ""});
     EXPECT_FALSE(chosen);
@@ -227,9 +265,17 @@ TEST_F(DisclaimerWindowTest, ClicksOnTheDrawnButtonsGoThroughTheSession) {
         window.Paint();
         EXPECT_EQ(window.windowTitle(), "Declaration and Disclaimer");
         EXPECT_FALSE(window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-        EXPECT_EQ(window.size(), QSize(600, 550));
+        // 600 x 550 on the outside, caption and frame included, centred; the
+        // client and the picture the loop paints are what the frame leaves.
+        const QMargins frame = window.windowHandle()->frameMargins();
+        if (QGuiApplication::platformName() == "offscreen") {
+            EXPECT_FALSE(frame.isNull()) << "the test's screen frames its windows";
+        }
+        EXPECT_EQ(window.frameGeometry().size(), QSize(600, 550));
         const QSize screen = QGuiApplication::primaryScreen()->size();
-        EXPECT_EQ(window.pos(), QPoint(screen.width() / 2 - 300, screen.height() / 2 - 275));  // centred
+        EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(screen.width() / 2 - 300, screen.height() / 2 - 275));
+        EXPECT_EQ(window.size(), QSize(600 - frame.left() - frame.right(), 550 - frame.top() - frame.bottom()));
+        EXPECT_EQ(window.Picture().size(), window.size());
         const auto& layout = session.Layout();
         const QPoint accept((layout.accept.left + layout.accept.right) / 2, (layout.accept.top + layout.accept.bottom) / 2);
         const QPoint deny((layout.deny.left + layout.deny.right) / 2, (layout.deny.top + layout.deny.bottom) / 2);
@@ -245,17 +291,18 @@ TEST_F(DisclaimerWindowTest, StartRunsTheWindowUntilAnsweredAndSaysHowItEnded) {
     platform::CaptureDebugOutput debug;
     GuiDisclaimer disclaimer(workflow::kDisclaimerText, Record(), debug);
     disclaimer.withButtons = true;
-    QTimer::singleShot(300, [] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (auto* window = dynamic_cast<DisclaimerWindow*>(top); window && window->isVisible()) {
-                const QImage picture = window->Picture();
-                ASSERT_FALSE(picture.isNull());  // painted by the loop
-                test::SavePicture(picture, "disclaimer-window");
-                QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() * 6 / 25, window->height() * 23 / 25));
-            }
-        }
-    });
+    // Clicked on Accept once the window's loop has painted it.
+    bool painted = false;
+    test::WhenShown<DisclaimerWindow>(
+        [] { return !test::ShownWindow<DisclaimerWindow>()->Picture().isNull(); },
+        [&painted](DisclaimerWindow* window) {
+            painted = !window->Picture().isNull();
+            test::SavePicture(window->Picture(), "disclaimer-window");
+            QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(window->width() * 6 / 25, window->height() * 23 / 25));
+        },
+        "the disclaimer window, painted");
     disclaimer.StartDisclaimer();
+    EXPECT_TRUE(painted) << "painted by the window's loop";
     EXPECT_TRUE(disclaimer.accepted);
     const auto lines = debug.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[oVertaTester] KORU Thread Exit\r\n"), 1);
@@ -272,9 +319,10 @@ TEST(DialogUnitsTest, ConversionFollowsTheFontsBaseUnitsAndRounds) {
         {QRect(1, 1, 1, 1), QRect(2, 2, 1, 2)},           // 1.5 -> 2, 1.875 -> 2; 2*6/4=3, 2*15/8=3.75 -> 4
     };
     for (const auto& c : cases) EXPECT_EQ(MapDialogRect(c.units, base), c.pixels);
-    const BaseUnits dialog = DialogBaseUnits(DialogFont());
-    EXPECT_GT(dialog.x, 4);
-    EXPECT_GT(dialog.y, 10);
+    // The page's units are the System font's, 8 x 16 at 96 dpi, whatever face
+    // draws its text.
+    EXPECT_EQ(MapDialogRect(QRect(0, 0, kTemplateWidth, kTemplateHeight), kDialogBaseUnits), QRect(0, 0, 568, 328));
+    EXPECT_EQ(MapDialogRect(QRect(7, 115, 270, 34), kDialogBaseUnits), QRect(14, 230, 540, 68));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // What the window tests look for in a grabbed picture.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace overta::gui::test {
@@ -32,7 +35,14 @@ inline QRect PixelsOf(const QImage& image, const QColor& colour, QRect area = {}
 
 // Saves a grabbed picture where a person can look at it, when
 // OVERTA_GUI_PICTURES names a folder; returns the path ("" when not saved).
+// A name is given once per run, saved or not: a second picture under it
+// would replace the first, so the test fails instead.
 inline std::string SavePicture(const QImage& image, const std::string& name) {
+    static std::set<std::string> names;
+    if (!names.insert(name).second) {
+        ADD_FAILURE() << "a second picture named " << name << " would replace the first";
+        return {};
+    }
     const char* folder = std::getenv("OVERTA_GUI_PICTURES");
     if (folder == nullptr || *folder == '\0') return {};
     std::filesystem::create_directories(folder);

@@ -22,13 +22,14 @@ using test::PixelsOf;
 
 TEST(BannerTest, EachStateFillsItsColourWithItsWhiteTextCentredOnOneLine) {
     const struct {
+        const char* name;
         page::Banner banner;
         QColor fill;
         QString text;
     } cases[] = {
-        {{page::BannerColour::Blue, "Device installed.\r\n"}, QColor(0, 0, 255), "Device installed."},
-        {{page::BannerColour::Green, "Verify Pass!"}, QColor(0, 128, 0), "Verify Pass!"},
-        {{page::BannerColour::Red, "Verify Fail!"}, QColor(255, 0, 0), "Verify Fail!"},
+        {"blue", {page::BannerColour::Blue, "Device installed.\r\n"}, QColor(0, 0, 255), "Device installed."},
+        {"green", {page::BannerColour::Green, "Verify Pass!"}, QColor(0, 128, 0), "Verify Pass!"},
+        {"red", {page::BannerColour::Red, "Verify Fail!"}, QColor(255, 0, 0), "Verify Fail!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -36,7 +37,7 @@ TEST(BannerTest, EachStateFillsItsColourWithItsWhiteTextCentredOnOneLine) {
         banner.resize(451, 55);
         banner.Show(c.banner);
         const QImage& image = banner.Image();
-        test::SavePicture(image, "banner-" + c.text.left(6).toStdString());
+        test::SavePicture(image, std::string("banner-") + c.name);
         ASSERT_EQ(image.size(), QSize(451, 55));
         for (const QPoint at : {QPoint(0, 0), QPoint(450, 0), QPoint(0, 54), QPoint(450, 54), QPoint(20, 27)})
             EXPECT_EQ(image.pixelColor(at), c.fill) << at.x() << "," << at.y();
@@ -56,7 +57,7 @@ TEST(BannerTest, TheBannerFontIsBoldArialTwentyPixelsHigh) {
     const QFont font = BannerFont();
     const QFontMetrics metrics(font);
     EXPECT_EQ(font.weight(), QFont::Bold);
-    EXPECT_EQ(QFontInfo(font).family(), kArialStandIn);
+    EXPECT_EQ(QFontInfo(font).family().toStdString(), "Liberation Sans");  // Arial's metrics
     EXPECT_LE(metrics.ascent() + metrics.descent(), 20);
     EXPECT_GE(metrics.ascent() + metrics.descent(), 18);
 }

@@ -1,7 +1,8 @@
 // The windows on a real X server: the test starts its own Xvfb (it picks a
 // free display number itself, -displayfd), runs the page window's screenshot
-// case on it through Qt's X11 platform, checks the picture taken from the
-// screen, and stops the server. Also: asking for the windows without any
+// case and its start-order case (photographed from the screen) on it through
+// Qt's X11 platform, checks the picture taken from the screen, and stops the
+// server. Also: asking for the windows without any
 // display ends with one line and exit code 2.
 #include <gtest/gtest.h>
 
@@ -55,12 +56,14 @@ TEST_F(XvfbTest, TheUpdateWindowIsShownAndPhotographedOnARealXServer) {
     // and report the bytes past the buffer. Only this child relaxes them.
     if (const char* asan = std::getenv("ASAN_OPTIONS"))
         settings["ASAN_OPTIONS"] = std::string(asan) + ":strict_string_checks=0";
-    const int code = ChildProcess::Run(OVERTA_GUI_TESTS, {"--gtest_filter=PageWindowTest.ScreenshotDuringADownload"},
-                                       settings, folder, "shot");
+    const int code = ChildProcess::Run(
+        OVERTA_GUI_TESTS,
+        {"--gtest_filter=PageWindowTest.ScreenshotDuringADownload:PageWindowTest.TheStartSequenceRunsBeforeTheWindowIsFirstShown"},
+        settings, folder, "shot");
     std::ifstream out(folder / "shot.out");
     const std::string log((std::istreambuf_iterator<char>(out)), {});
     EXPECT_EQ(code, 0) << log;
-    EXPECT_NE(log.find("[  PASSED  ] 1 test"), std::string::npos) << log;
+    EXPECT_NE(log.find("[  PASSED  ] 2 tests"), std::string::npos) << log;
     ASSERT_TRUE(std::filesystem::exists(shot));
     std::ifstream png(shot, std::ios::binary);
     char signature[8] = {};

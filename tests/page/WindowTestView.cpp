@@ -9,6 +9,7 @@
 #include <QProgressBar>
 
 #include <cstdlib>
+#include <optional>
 
 #include "gui/GuiBanner.h"
 #include "gui/GuiFonts.h"
@@ -30,6 +31,19 @@ QApplication& Application() {
     static const bool fontsSet = (gui::InstallFontSubstitutes(), true);
     (void)platformSet, (void)fontsSet;
     return app;
+}
+
+// The banner's fill for each colour of the page's view: blue (0, 0, 255)
+// with the status, green (0, 128, 0) and red (255, 0, 0) with the verify
+// outcome; none when the banner is not filled.
+std::optional<QColor> ExpectedFill(BannerColour colour) {
+    switch (colour) {
+        case BannerColour::Blue: return QColor(0, 0, 255);
+        case BannerColour::Green: return QColor(0, 128, 0);
+        case BannerColour::Red: return QColor(255, 0, 0);
+        case BannerColour::None: break;
+    }
+    return std::nullopt;
 }
 
 class WindowTestView final : public TestView {
@@ -70,7 +84,7 @@ public:
             EXPECT_FALSE(window_->Control(id)->isVisible()) << id;
         }
         EXPECT_EQ(window_->windowTitle().toStdString(), view.Title());
-        if (const auto fill = gui::BannerFill(view.GetBanner().colour)) {
+        if (const auto fill = ExpectedFill(view.GetBanner().colour)) {
             const QImage& banner = window_->Banner().Image();
             EXPECT_EQ(banner.pixelColor(1, 1), *fill);
         }

@@ -132,9 +132,9 @@ void BM_StatsSqlite(benchmark::State& state) {
         Generate(store);
         generated = true;
     }
-    SqliteHistory store(path, false);
+    SqliteHistory store(path, StoreAccess::Read);
     std::size_t groups = 0;
-    for (auto _ : state) groups = ComputeStats(store, {}).size();
+    for (auto _ : state) groups = ComputeStats(store, {}, "bench-station").size();
     state.counters["groups"] = static_cast<double>(groups);
     state.counters["runs"] = kGeneratedRuns;
 }
@@ -159,7 +159,7 @@ void BM_StatsPostgres(benchmark::State& state) {
             generated = true;
         }
         std::size_t groups = 0;
-        for (auto _ : state) groups = ComputeStats(server, {}).size();
+        for (auto _ : state) groups = ComputeStats(server, {}, "bench-station").size();
         state.counters["groups"] = static_cast<double>(groups);
         state.counters["runs"] = kGeneratedRuns;
     } catch (const HistoryError& e) {

@@ -76,10 +76,12 @@ std::string ErrorText(PGconn* conn) {
 // integrity constraint violations, class 23) or the server's.
 [[noreturn]] void Fail(PGconn* conn, PGresult* result) {
     const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    const std::string text = "server: " + ErrorText(conn);
-    if (state != nullptr && (std::strncmp(state, "22", 2) == 0 || std::strncmp(state, "23", 2) == 0))
-        throw RecordRefused(text);
-    throw HistoryError(text);
+    if (state != nullptr && (std::strncmp(state, "22", 2) == 0 || std::strncmp(state, "23", 2) == 0)) {
+        // The one-line reason; the details would quote the whole row.
+        const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+        throw RecordRefused(std::string("server refused the record: ") + (primary != nullptr ? primary : state));
+    }
+    throw HistoryError("server: " + ErrorText(conn));
 }
 
 Result Run(PGconn* conn, const std::string& sql, const std::vector<std::string>& parameters) {

@@ -201,6 +201,24 @@ TEST_F(RecorderRunTest, AControllerThatAlreadyCarriesTheTargetIsAPassWithoutASta
     EXPECT_EQ(r.before.version, r.after.version);
 }
 
+TEST_F(RecorderRunTest, TheDownloadsRecordCountIsWhatReachedTheController) {
+    const std::pair<const char*, const char*> cases[] = {{"6800", ".68p"}, {"6810", ".681p"}, {"6600", ".66p"}};
+    for (const auto& [profile, extension] : cases) {
+        SCOPED_TRACE(profile);
+        auto run = Prepare(profile, extension);
+        RecordingSink sink;
+        auto recorder = Watch(*run, sink);
+        run->RunUntil([&] { return !sink.Ended().empty(); });
+        ASSERT_EQ(sink.Ended().size(), 1u) << run->page->UpdateLog();
+        const RunRecord r = sink.Ended()[0];
+        EXPECT_EQ(r.verdict, kVerdictPass) << r.updateLog;
+        const auto download = std::find_if(r.steps.begin(), r.steps.end(),
+                                           [](const StepRecord& s) { return s.name == kStepDownload; });
+        ASSERT_NE(download, r.steps.end());
+        EXPECT_EQ(download->records, run->controller->CallCount(sim::Operation::DevIAPWriteBlock));
+    }
+}
+
 TEST(RunRecorderVersion, TheProgramVersionComesFromThePageTitle) {
     EXPECT_EQ(RunRecorder::ProgramVersion(), "2.3.2.7");
 }

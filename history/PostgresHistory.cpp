@@ -134,6 +134,14 @@ std::string InsertSql(std::size_t rows) {
     return sql + kInsertTail;
 }
 
+// A filter's texts as the columns hold them: valid UTF-8 (AddRow), so a
+// unit typed in a single-byte code page finds its runs.
+SqlWhere ServerWhere(const RunFilter& filter) {
+    SqlWhere where = BuildWhere(filter, Placeholders::Numbered);
+    for (auto& parameter : where.parameters) parameter = ValidUtf8(parameter);
+    return where;
+}
+
 RunRecord RecordOf(PGresult* r, int row, int column) {
     RunRecord record;
     std::string why;
@@ -291,7 +299,7 @@ void PostgresHistory::ForEachRow(const std::string& select, const std::vector<st
 }
 
 std::vector<RunSummary> PostgresHistory::List(const RunFilter& filter) {
-    const SqlWhere where = BuildWhere(filter, Placeholders::Numbered);
+    const SqlWhere where = ServerWhere(filter);
     std::vector<RunSummary> out;
     ForEachRow("SELECT run_id, station, unit, firmware, verdict, started_at, duration_ms, retries, exit_code, pid, "
                "process_start FROM overta_runs" +
@@ -324,13 +332,13 @@ std::optional<RunRecord> PostgresHistory::Find(const std::string& runIdOrPrefix)
 }
 
 void PostgresHistory::ForEachRecord(const RunFilter& filter, const std::function<void(const RunRecord&)>& each) {
-    const SqlWhere where = BuildWhere(filter, Placeholders::Numbered);
+    const SqlWhere where = ServerWhere(filter);
     ForEachRow("SELECT record FROM overta_runs" + where.clause + " ORDER BY started_at, run_id", where.parameters,
                [&](PGresult* r, int i) { each(RecordOf(r, i, 0)); });
 }
 
 void PostgresHistory::ForEachStatsInput(const RunFilter& filter, const std::function<void(const StatsInput&)>& each) {
-    const SqlWhere where = BuildWhere(filter, Placeholders::Numbered);
+    const SqlWhere where = ServerWhere(filter);
     StatsInput in;
     ForEachRow("SELECT day, station, firmware, verdict, retries, duration_ms, pid, process_start FROM overta_runs" +
                    where.clause,

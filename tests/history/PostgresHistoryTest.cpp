@@ -516,6 +516,9 @@ TEST_F(PostgresHistoryTest, ARecordTheServerRefusesIsSetAsideAndTheOthersGoOn) {
     std::vector<std::string> onServer;
     for (const auto& r : PostgresHistory(cluster_->Url()).List({})) onServer.push_back(r.unit);
     EXPECT_EQ(onServer, (std::vector<std::string>{"UNIT-1", "\xEF\xBF\xBD" "CRAN-2", "UNIT-4"}));
+    RunFilter typed;
+    typed.unit = units[1];
+    EXPECT_EQ(PostgresHistory(cluster_->Url()).List(typed).size(), 1u) << "the unit as the station's line typed it";
 
     std::string out, err;
     EXPECT_EQ(HistoryTool(folder, {"sync", "--to", cluster_->Url()}, {}, out, err), 1) << err;

@@ -274,7 +274,8 @@ std::vector<RunSummary> SqliteHistory::List(const RunFilter& filter) {
 std::optional<RunRecord> SqliteHistory::Find(const std::string& runIdOrPrefix) {
     const auto range = RunIdPrefixRange(runIdOrPrefix);
     if (!range) return std::nullopt;
-    auto s = Prepare(db_, "SELECT record FROM runs WHERE run_id >= ? AND run_id < ? LIMIT 2", {range->low, range->high});
+    auto s = Prepare(db_, "SELECT record FROM runs WHERE run_id >= ? AND run_id < ? LIMIT 2",
+                     {range->low, range->high});
     std::vector<RunRecord> found;
     StepAll(db_, s.get(), [&](sqlite3_stmt* row) { found.push_back(RecordOfRow(row, 0)); });
     if (found.size() != 1) return std::nullopt;

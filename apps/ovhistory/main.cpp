@@ -98,6 +98,8 @@ void TellSetAside(std::size_t shownAtMost) {
               << " record(s) refused by the server, kept aside in the station's outbox:\n";
     for (std::size_t i = 0; i < aside.size() && i < shownAtMost; ++i)
         std::cerr << "  " << aside[i].runId << "  " << aside[i].why << "\n";
+    if (aside.size() > shownAtMost)
+        std::cerr << "  and " << aside.size() - shownAtMost << " more (ovhistory sync lists them all)\n";
 }
 
 enum class Form { Table, Csv, Json };
@@ -170,7 +172,8 @@ int Export(HistoryStore& store, const Options& o) {
     if (o.csv) std::cout << CsvLine(ExportHeader());
     if (o.json) std::cout << "[";
     store.ForEachRecord(o.filter, [&](const RunRecord& record) {
-        auto verdict = SelectedVerdict(o.filter, record.verdict, record.station, record.pid, record.processStart, station);
+        auto verdict =
+            SelectedVerdict(o.filter, record.verdict, record.station, record.pid, record.processStart, station);
         if (!verdict) return;
         RunRecord r = record;
         r.verdict = std::move(*verdict);

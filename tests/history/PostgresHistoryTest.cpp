@@ -307,9 +307,10 @@ TEST_F(PostgresHistoryTest, TheServersStatsAreTheseFigures) {
     server.SaveMany(records);
     // Durations of s1 / 5.20 that ended: 1000, 3000, 2000; nearest rank 50 %
     // of three is the 2nd (2000), 95 % the 3rd (3000).
-    EXPECT_EQ(ComputeStats(server, {}, "s1"), (std::vector<StatsRow>{{"2026-09-21", "s1", "5.20", 4, 2, 3, 2000, 3000},
-                                                                       {"2026-09-21", "s2", "5.20", 1, 1, 0, 500, 500},
-                                                                       {"2026-09-22", "s1", "5.21", 1, 1, 0, 900, 900}}));
+    EXPECT_EQ(ComputeStats(server, {}, "s1"),
+              (std::vector<StatsRow>{{"2026-09-21", "s1", "5.20", 4, 2, 3, 2000, 3000},
+                                     {"2026-09-21", "s2", "5.20", 1, 1, 0, 500, 500},
+                                     {"2026-09-22", "s1", "5.21", 1, 1, 0, 900, 900}}));
     RunFilter interrupted;
     interrupted.verdict = kVerdictInterrupted;
     EXPECT_EQ(ComputeStats(server, interrupted, "s1"),

@@ -73,7 +73,9 @@ private:
 };
 
 // How many of `available` records a table whose header says `count` writes.
-std::size_t RecordsWritten(std::uint16_t count, std::size_t available) { return std::min<std::size_t>(count, available); }
+std::size_t RecordsWritten(std::uint16_t count, std::size_t available) {
+    return std::min<std::size_t>(count, available);
+}
 
 // How many code records a container image writes: its descriptor's count
 // read as signed, capped at what the image can hold.
@@ -107,8 +109,8 @@ static_assert(std::string_view(CUpdatePage::kTitleBase).substr(std::string_view(
 std::int64_t CUpdatePage::DownloadRecordCount() const {
     if (info_.typeCode.load() == 1) {
         const auto& header = image_->containerHeader;
-        std::int64_t total =
-            CodeRecordsWritten(platform::GetU16(image_->descriptors, image::kDescriptorSize + image::kDescriptorCountAt));
+        std::int64_t total = CodeRecordsWritten(
+            platform::GetU16(image_->descriptors, image::kDescriptorSize + image::kDescriptorCountAt));
         if (HasSections(header))
             for (std::size_t j = 0; j < SectionsWritten(header); ++j)
                 if (image_->sections[j].valid) total += static_cast<std::int64_t>(SectionRecordsWritten(header, j));

@@ -155,6 +155,10 @@ PostgresHistory::PostgresHistory(const std::string& url, int statementTimeoutMs,
     Connect(url);
     try {
         Exec("SET client_min_messages = warning");
+        // Set here, not as a connection option: the URL's own options= would
+        // replace it. Before the migration too, so a server that stalls (a
+        // lock another session holds) never holds up the update tool.
+        if (statementTimeoutMs > 0) Exec("SET statement_timeout = " + std::to_string(statementTimeoutMs));
         if (access == StoreAccess::Read) {
             // A standby is read-only anyway; on a primary this keeps a
             // report from ever changing the line's history.
@@ -163,9 +167,6 @@ PostgresHistory::PostgresHistory(const std::string& url, int statementTimeoutMs,
         } else {
             Migrate();
         }
-        // Set here, not as a connection option: the URL's own options= would
-        // replace it. After the migration, which may take longer once.
-        if (statementTimeoutMs > 0) Exec("SET statement_timeout = " + std::to_string(statementTimeoutMs));
     } catch (...) {
         PQfinish(conn_);
         conn_ = nullptr;

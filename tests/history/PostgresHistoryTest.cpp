@@ -458,29 +458,41 @@ TEST_F(PostgresHistoryTest, AServerOfTheFirstVersionGetsRunIdsThatCompareByteByB
 }
 
 TEST_F(PostgresHistoryTest, TheToolsStatementLimitHoldsWhateverTheUrlSets) {
-    // The table is locked by another session; the URL's options set a lock
-    // time limit of 5 s. The tool's own statement limit of 300 ms still holds.
-    PGconn* holder = PQconnectdb(cluster_->Url().c_str());
-    ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
-    PQclear(PQexec(holder, "BEGIN"));
-    PGresult* locked = PQexec(holder, "LOCK TABLE overta_runs IN ACCESS EXCLUSIVE MODE");
-    ASSERT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQerrorMessage(holder);
-    PQclear(locked);
-    std::string message;
-    bool refused = false;
-    try {
-        PostgresHistory server(cluster_->Url() + "&options=-c%20lock_timeout%3D5000", 300);
-        server.Save(history::testing::SampleRecord("5e1f0000-0000-4000-8000-00000000e001"));
-    } catch (const RecordRefused& e) {
-        refused = true;
-        message = e.what();
-    } catch (const HistoryError& e) {
-        message = e.what();
+    // Another session holds what the tool waits for; the URL's options set a
+    // lock time limit of 5 s. The tool's own statement limit of 300 ms holds.
+    struct Case {
+        const char* name;
+        const char* hold;
+    };
+    const Case cases[] = {
+        {"the table (the save waits)", "LOCK TABLE overta_runs IN ACCESS EXCLUSIVE MODE"},
+        {"the migration's lock (opening waits)", "SELECT pg_advisory_xact_lock(836250016)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PGconn* holder = PQconnectdb(cluster_->Url().c_str());
+        ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+        PQclear(PQexec(holder, "BEGIN"));
+        PGresult* held = PQexec(holder, c.hold);
+        const auto status = PQresultStatus(held);
+        ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQerrorMessage(holder);
+        PQclear(held);
+        std::string message;
+        bool refused = false;
+        try {
+            PostgresHistory server(cluster_->Url() + "&options=-c%20lock_timeout%3D5000", 300);
+            server.Save(history::testing::SampleRecord("5e1f0000-0000-4000-8000-00000000e001"));
+        } catch (const RecordRefused& e) {
+            refused = true;
+            message = e.what();
+        } catch (const HistoryError& e) {
+            message = e.what();
+        }
+        PQclear(PQexec(holder, "ROLLBACK"));
+        PQfinish(holder);
+        EXPECT_NE(message.find("statement timeout"), std::string::npos) << message;
+        EXPECT_FALSE(refused) << "a server that does not answer in time is not the record's fault";
     }
-    PQclear(PQexec(holder, "ROLLBACK"));
-    PQfinish(holder);
-    EXPECT_NE(message.find("statement timeout"), std::string::npos) << message;
-    EXPECT_FALSE(refused) << "a server that does not answer in time is not the record's fault";
 }
 
 TEST_F(PostgresHistoryTest, ARecordTheServerRefusesIsSetAsideAndTheOthersGoOn) {

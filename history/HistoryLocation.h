@@ -22,4 +22,11 @@ HistoryLocation HistoryLocationFromEnvironment();
 
 bool IsServerUrl(const std::string& text);
 
+// A server URL as it may be shown (messages, logs): a password, in the
+// user part (user:password@) or as ?password=, becomes "***". Works on the
+// text alone, so a URL too malformed to connect with is masked as well.
+std::string MaskedUrl(const std::string& url);
+// The URL carries a password of its own.
+bool UrlHasPassword(const std::string& url);
+
 }  // namespace overta::history

@@ -21,11 +21,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The server refused one record for what it holds (a value it cannot take,
+// a rule of its table), not because it could not be reached: sending that
+// record again cannot succeed, and the records after it are not affected.
+class RecordRefused : public HistoryError {
+public:
+    using HistoryError::HistoryError;
+};
+
+// How a store is opened. A writer creates and migrates the schema; a reader
+// (the report commands) changes nothing, so it works with read-only access
+// (a read-only role, a standby server, a file it may not write) and only
+// checks that it knows the schema.
+enum class StoreAccess { Write, Read };
+
+// For a reader: throws HistoryError with one line when the schema `found`
+// in `where` is not the one this program reads (0: no history at all).
+void CheckReadableSchema(const std::string& where, int found, int reads);
+// Throws HistoryError for a record without a run id.
+void RequireRunId(const RunRecord& record);
+
 // Which runs a query covers; empty texts and zero times do not filter.
 struct RunFilter {
     std::string unit;
     std::string station;
-    std::string verdict;  // "interrupted" also selects "started" rows (the caller decides which are gone)
+    std::string verdict;  // "interrupted" also selects "started" rows (SelectedVerdict decides which are gone)
     std::string firmware;
     std::int64_t from = 0;  // started at or after, ms since the epoch
     std::int64_t to = 0;    // started before
@@ -46,21 +66,26 @@ struct RunSummary {
     std::int64_t processStart = 0;
 };
 
-// One run as `stats` needs it.
+// One run as `stats` needs it (with what tells a live "started" run from a
+// gone one).
 struct StatsInput {
     std::string day;
     std::string station;
     std::string firmware;
-    bool passed = false;
+    std::string verdict;
     int retries = 0;
     std::int64_t durationMs = -1;
+    int pid = 0;
+    std::int64_t processStart = 0;
 };
 
 class HistoryStore {
 public:
     virtual ~HistoryStore() = default;
 
-    // Inserts the record or replaces the one with the same run id.
+    // Inserts the record or replaces the one with the same run id; a record
+    // without a run id is refused (HistoryError), since it would replace
+    // every other one without an id.
     virtual void Save(const RunRecord& record) = 0;
     // Oldest first.
     virtual std::vector<RunSummary> List(const RunFilter& filter) = 0;

@@ -12,9 +12,14 @@ SyncResult SyncOutbox(SqliteHistory& local, const std::string& url, int statemen
         if (queued.empty()) return result;
         PostgresHistory server(url, statementTimeoutMs);
         for (const auto& record : queued) {
-            server.Save(record);
-            local.Dequeue(record.runId);
-            ++result.sent;
+            try {
+                server.Save(record);
+                local.Dequeue(record.runId);
+                ++result.sent;
+            } catch (const RecordRefused& e) {
+                local.SetAside(record.runId, e.what());
+                result.refused.push_back({record.runId, e.what()});
+            }
             --result.left;
         }
     } catch (const HistoryError& e) {

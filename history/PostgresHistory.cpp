@@ -1,12 +1,16 @@
 #include "history/PostgresHistory.h"
 
+#include "history/HistoryLocation.h"
 #include "history/RunFilterSql.h"
 #include "history/RunRecordJson.h"
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 namespace overta::history {
 
@@ -35,6 +39,9 @@ CREATE TABLE overta_runs (
 CREATE INDEX overta_runs_started_at ON overta_runs(started_at);
 CREATE INDEX overta_runs_unit ON overta_runs(unit);
 )sql",
+    // Version 2: run ids compare byte by byte whatever the database's
+    // collation, so a prefix is a range of the primary key's index.
+    R"sql(ALTER TABLE overta_runs ALTER COLUMN run_id TYPE TEXT COLLATE "C";)sql",
 };
 static_assert(std::size(kMigrations) == PostgresHistory::kSchemaVersion);
 
@@ -65,6 +72,18 @@ std::string ErrorText(PGconn* conn) {
     return text;
 }
 
+// A failed statement: the record's own fault (data exceptions, class 22, and
+// integrity constraint violations, class 23) or the server's.
+[[noreturn]] void Fail(PGconn* conn, PGresult* result) {
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state != nullptr && (std::strncmp(state, "22", 2) == 0 || std::strncmp(state, "23", 2) == 0)) {
+        // The one-line reason; the details would quote the whole row.
+        const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+        throw RecordRefused(std::string("server refused the record: ") + (primary != nullptr ? primary : state));
+    }
+    throw HistoryError("server: " + ErrorText(conn));
+}
+
 Result Run(PGconn* conn, const std::string& sql, const std::vector<std::string>& parameters) {
     std::vector<const char*> values;
     values.reserve(parameters.size());
@@ -72,7 +91,7 @@ Result Run(PGconn* conn, const std::string& sql, const std::vector<std::string>&
     Result result(PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
                                nullptr, 0));
     const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw HistoryError("server: " + ErrorText(conn));
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(conn, result.get());
     return result;
 }
 
@@ -82,10 +101,14 @@ std::string Value(PGresult* r, int row, int column) {
 std::int64_t Number(PGresult* r, int row, int column) { return std::strtoll(PQgetvalue(r, row, column), nullptr, 10); }
 
 void AddRow(const RunRecord& r, std::vector<std::string>& p) {
+    RequireRunId(r);
+    // The texts from outside (the line's unit label, the host name, the
+    // image's version text) may be in a single-byte code page; a UTF-8
+    // server refuses such bytes.
     p.push_back(r.runId);
-    p.push_back(r.station);
-    p.push_back(r.unit);
-    p.push_back(r.Firmware());
+    p.push_back(ValidUtf8(r.station));
+    p.push_back(ValidUtf8(r.unit));
+    p.push_back(ValidUtf8(r.Firmware()));
     p.push_back(r.verdict);
     p.push_back(std::to_string(r.startedAt));
     p.push_back(std::to_string(r.endedAt));
@@ -111,6 +134,14 @@ std::string InsertSql(std::size_t rows) {
     return sql + kInsertTail;
 }
 
+// A filter's texts as the columns hold them: valid UTF-8 (AddRow), so a
+// unit typed in a single-byte code page finds its runs.
+SqlWhere ServerWhere(const RunFilter& filter) {
+    SqlWhere where = BuildWhere(filter, Placeholders::Numbered);
+    for (auto& parameter : where.parameters) parameter = ValidUtf8(parameter);
+    return where;
+}
+
 RunRecord RecordOf(PGresult* r, int row, int column) {
     RunRecord record;
     std::string why;
@@ -120,21 +151,73 @@ RunRecord RecordOf(PGresult* r, int row, int column) {
 
 }  // namespace
 
-PostgresHistory::PostgresHistory(const std::string& url, int statementTimeoutMs) {
-    // Our defaults come first: the URL's own settings override them.
-    const std::string options =
-        statementTimeoutMs > 0 ? "-c statement_timeout=" + std::to_string(statementTimeoutMs) : std::string();
-    const char* keys[] = {"connect_timeout", "options", "application_name", "dbname", nullptr};
-    const char* values[] = {"2", options.c_str(), "overta-history", url.c_str(), nullptr};
-    conn_ = PQconnectdbParams(keys, values, 1);
-    if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
-        const std::string why = ErrorText(conn_);
+PostgresHistory::PostgresHistory(const std::string& url, int statementTimeoutMs, StoreAccess access) {
+    Connect(url);
+    try {
+        Exec("SET client_min_messages = warning");
+        // Set here, not as a connection option: the URL's own options= would
+        // replace it. Before the migration too, so a server that stalls (a
+        // lock another session holds) never holds up the update tool.
+        if (statementTimeoutMs > 0) Exec("SET statement_timeout = " + std::to_string(statementTimeoutMs));
+        if (access == StoreAccess::Read) {
+            // A standby is read-only anyway; on a primary this keeps a
+            // report from ever changing the line's history.
+            Exec("SET default_transaction_read_only = on");
+            CheckReadableSchema("the server's history", SchemaVersion(), kSchemaVersion);
+        } else {
+            Migrate();
+        }
+    } catch (...) {
         PQfinish(conn_);
         conn_ = nullptr;
+        throw;
+    }
+}
+
+void PostgresHistory::Connect(const std::string& url) {
+    char* parseError = nullptr;
+    PQconninfoOption* parsed = PQconninfoParse(url.c_str(), &parseError);
+    // The client library's text about a malformed URL quotes the URL, its
+    // password included: it is never passed on.
+    PQfreemem(parseError);
+    if (parsed == nullptr)
+        throw HistoryError("server URL " + MaskedUrl(url) +
+                           " is malformed (check its %-escapes and its ?name=value settings)");
+    std::vector<std::string> keys, values;
+    std::string password;
+    for (const PQconninfoOption* o = parsed; o->keyword != nullptr; ++o) {
+        if (o->val == nullptr || o->val[0] == '\0') continue;
+        keys.emplace_back(o->keyword);
+        values.emplace_back(o->val);
+        if (keys.back() == "password") password = values.back();
+    }
+    PQconninfoFree(parsed);
+    // Our defaults where the URL sets none.
+    const std::pair<const char*, const char*> defaults[] = {{"connect_timeout", "2"},
+                                                            {"application_name", "overta-history"}};
+    for (const auto& [key, value] : defaults) {
+        if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+        keys.emplace_back(key);
+        values.emplace_back(value);
+    }
+    std::vector<const char*> keyTexts, valueTexts;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keyTexts.push_back(keys[i].c_str());
+        valueTexts.push_back(values[i].c_str());
+    }
+    keyTexts.push_back(nullptr);
+    valueTexts.push_back(nullptr);
+    conn_ = PQconnectdbParams(keyTexts.data(), valueTexts.data(), 0);
+    if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
+        std::string why = ErrorText(conn_);
+        PQfinish(conn_);
+        conn_ = nullptr;
+        // No text the server or the library sends back may carry it either.
+        for (auto at = password.empty() ? std::string::npos : why.find(password); at != std::string::npos;
+             at = why.find(password, at + 3))
+            why.replace(at, password.size(), "***");
         throw HistoryError("server not reachable: " + why);
     }
-    Exec("SET client_min_messages = warning");
-    Migrate();
 }
 
 PostgresHistory::~PostgresHistory() { PQfinish(conn_); }
@@ -143,10 +226,12 @@ PostgresHistory::~PostgresHistory() { PQfinish(conn_); }
 void PostgresHistory::Exec(const std::string& sql) {
     Result result(PQexec(conn_, sql.c_str()));
     const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw HistoryError("server: " + ErrorText(conn_));
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(conn_, result.get());
 }
 
 int PostgresHistory::SchemaVersion() {
+    auto exists = Run(conn_, "SELECT to_regclass('overta_history_schema') IS NOT NULL", {});
+    if (PQgetvalue(exists.get(), 0, 0)[0] != 't') return 0;
     auto r = Run(conn_, "SELECT coalesce(max(version), 0) FROM overta_history_schema", {});
     return static_cast<int>(Number(r.get(), 0, 0));
 }
@@ -158,7 +243,8 @@ void PostgresHistory::Migrate() {
         Exec("CREATE TABLE IF NOT EXISTS overta_history_schema (version INTEGER NOT NULL)");
         const int version = SchemaVersion();
         if (version > kSchemaVersion)
-            throw HistoryError("server history written by a newer version (schema " + std::to_string(version) + ")");
+            throw HistoryError("the server's history: written by a newer version (schema " + std::to_string(version) +
+                               ", this program writes " + std::to_string(kSchemaVersion) + ")");
         for (int v = version; v < kSchemaVersion; ++v) Exec(kMigrations[v]);
         if (version != kSchemaVersion) {
             Exec("DELETE FROM overta_history_schema");
@@ -214,7 +300,7 @@ void PostgresHistory::ForEachRow(const std::string& select, const std::vector<st
 }
 
 std::vector<RunSummary> PostgresHistory::List(const RunFilter& filter) {
-    const SqlWhere where = BuildWhere(filter, Placeholders::Numbered);
+    const SqlWhere where = ServerWhere(filter);
     std::vector<RunSummary> out;
     ForEachRow("SELECT run_id, station, unit, firmware, verdict, started_at, duration_ms, retries, exit_code, pid, "
                "process_start FROM overta_runs" +
@@ -238,30 +324,34 @@ std::vector<RunSummary> PostgresHistory::List(const RunFilter& filter) {
 }
 
 std::optional<RunRecord> PostgresHistory::Find(const std::string& runIdOrPrefix) {
-    const std::string pattern = RunIdPattern(runIdOrPrefix);
-    if (pattern.empty()) return std::nullopt;
-    auto r = Run(conn_, "SELECT record FROM overta_runs WHERE run_id LIKE $1 LIMIT 2", {pattern});
+    const auto range = RunIdPrefixRange(runIdOrPrefix);
+    if (!range) return std::nullopt;
+    auto r = Run(conn_, "SELECT record FROM overta_runs WHERE run_id >= $1 AND run_id < $2 LIMIT 2",
+                 {range->low, range->high});
     if (PQntuples(r.get()) != 1) return std::nullopt;
     return RecordOf(r.get(), 0, 0);
 }
 
 void PostgresHistory::ForEachRecord(const RunFilter& filter, const std::function<void(const RunRecord&)>& each) {
-    const SqlWhere where = BuildWhere(filter, Placeholders::Numbered);
+    const SqlWhere where = ServerWhere(filter);
     ForEachRow("SELECT record FROM overta_runs" + where.clause + " ORDER BY started_at, run_id", where.parameters,
                [&](PGresult* r, int i) { each(RecordOf(r, i, 0)); });
 }
 
 void PostgresHistory::ForEachStatsInput(const RunFilter& filter, const std::function<void(const StatsInput&)>& each) {
-    const SqlWhere where = BuildWhere(filter, Placeholders::Numbered);
+    const SqlWhere where = ServerWhere(filter);
     StatsInput in;
-    ForEachRow("SELECT day, station, firmware, verdict = 'pass', retries, duration_ms FROM overta_runs" + where.clause,
+    ForEachRow("SELECT day, station, firmware, verdict, retries, duration_ms, pid, process_start FROM overta_runs" +
+                   where.clause,
                where.parameters, [&](PGresult* r, int i) {
                    in.day.assign(PQgetvalue(r, i, 0), static_cast<std::size_t>(PQgetlength(r, i, 0)));
                    in.station.assign(PQgetvalue(r, i, 1), static_cast<std::size_t>(PQgetlength(r, i, 1)));
                    in.firmware.assign(PQgetvalue(r, i, 2), static_cast<std::size_t>(PQgetlength(r, i, 2)));
-                   in.passed = PQgetvalue(r, i, 3)[0] == 't';
+                   in.verdict.assign(PQgetvalue(r, i, 3), static_cast<std::size_t>(PQgetlength(r, i, 3)));
                    in.retries = static_cast<int>(Number(r, i, 4));
                    in.durationMs = Number(r, i, 5);
+                   in.pid = static_cast<int>(Number(r, i, 6));
+                   in.processStart = Number(r, i, 7);
                    each(in);
                });
 }

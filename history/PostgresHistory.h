@@ -6,7 +6,13 @@
 // A connection is given a time limit (connect_timeout, 2 s unless the URL
 // sets one) and, for the update tool, a statement time limit, so a server
 // that is down or stalls costs a bounded wait and then an outbox entry. The
-// URL may carry a password: it is never written to a log or a message.
+// URL may carry a password: it is never written to a log or a message (a
+// malformed URL is reported without the client library's text, which
+// quotes it, and a URL is only ever shown masked).
+//
+// A statement the server refuses for the record's own values or its table's
+// rules (SQLSTATE classes 22 and 23) throws RecordRefused; anything else
+// (no connection, a time limit, no permission) throws HistoryError.
 #pragma once
 
 #include "history/HistoryStore.h"
@@ -21,10 +27,12 @@ namespace overta::history {
 
 class PostgresHistory final : public HistoryStore {
 public:
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
-    // Connects and migrates; statementTimeoutMs 0 leaves statements unlimited.
-    explicit PostgresHistory(const std::string& url, int statementTimeoutMs = 0);
+    // Connects and, for a writer, migrates (a reader checks the schema
+    // version only); statementTimeoutMs 0 leaves statements unlimited.
+    explicit PostgresHistory(const std::string& url, int statementTimeoutMs = 0,
+                             StoreAccess access = StoreAccess::Write);
     ~PostgresHistory() override;
     PostgresHistory(const PostgresHistory&) = delete;
     PostgresHistory& operator=(const PostgresHistory&) = delete;
@@ -37,9 +45,11 @@ public:
 
     // Many records in one transaction, a thousand rows per statement.
     void SaveMany(const std::vector<RunRecord>& records);
+    // 0 when the server holds no history tables.
     int SchemaVersion();
 
 private:
+    void Connect(const std::string& url);
     void Exec(const std::string& sql);
     void Migrate();
     // Runs `select` through a cursor, `batch` rows at a time, so a million

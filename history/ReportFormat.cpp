@@ -3,10 +3,39 @@
 #include "shared/TextFormat.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace overta::history {
 
-std::string CsvField(const std::string& field) {
+namespace {
+
+// A number ("-12", "+3.5") or a lone "-" (no value) is a plain cell.
+bool PlainNumber(const std::string& field) {
+    std::size_t i = field[0] == '-' || field[0] == '+' ? 1 : 0;
+    if (i == field.size()) return field == "-";
+    bool digits = false, point = false;
+    for (; i < field.size(); ++i) {
+        if (field[i] >= '0' && field[i] <= '9') {
+            digits = true;
+        } else if (field[i] == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+}  // namespace
+
+std::string CsvField(const std::string& raw) {
+    // A spreadsheet runs a cell that starts with = + - @ (or a tab or carriage
+    // return before one) as a formula; unit labels and barcodes come from
+    // outside, so such a cell gets a leading apostrophe, which the
+    // spreadsheet shows as text and does not display.
+    const bool formula = !raw.empty() && std::string_view("=+-@\t\r").find(raw[0]) != std::string_view::npos &&
+                         !PlainNumber(raw);
+    const std::string field = formula ? "'" + raw : raw;
     if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
     std::string quoted = "\"";
     for (char c : field) {

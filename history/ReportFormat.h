@@ -1,6 +1,7 @@
 // How `ovhistory` prints: aligned tables for a person at a terminal, CSV
 // (RFC 4180: a field with a comma, quote or line break is quoted, quotes
-// doubled) and JSON for scripts. Pure text in, text out.
+// doubled; a text a spreadsheet would run as a formula starts with an
+// apostrophe) and JSON for scripts. Pure text in, text out.
 #pragma once
 
 #include "history/HistoryStore.h"

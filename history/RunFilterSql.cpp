@@ -32,11 +32,17 @@ SqlWhere BuildWhere(const RunFilter& filter, Placeholders style) {
     return where;
 }
 
-std::string RunIdPattern(const std::string& prefix) {
-    if (prefix.size() < 4 || prefix.size() > 36) return {};
-    for (char c : prefix)
-        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '-') return {};
-    return prefix + "%";
+std::optional<RunIdRange> RunIdPrefixRange(const std::string& prefix) {
+    if (prefix.size() < 4 || prefix.size() > 36) return std::nullopt;
+    RunIdRange range;
+    for (char c : prefix) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '-') return std::nullopt;
+        range.low += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    // '-', '0'-'9' and 'a'-'f' all have a next character, so no carry.
+    range.high = range.low;
+    ++range.high.back();
+    return range;
 }
 
 }  // namespace overta::history

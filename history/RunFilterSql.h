@@ -5,6 +5,7 @@
 
 #include "history/HistoryStore.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,16 @@ struct SqlWhere {
 
 SqlWhere BuildWhere(const RunFilter& filter, Placeholders style);
 
-// A run id prefix as a LIKE pattern (its characters are checked to be those
-// of a UUID, so it carries no wildcard); empty when it is not one.
-std::string RunIdPattern(const std::string& prefix);
+// The run ids that start with a prefix are those in [low, high): the prefix
+// in lower case (as ids are stored) and the same with its last character one
+// higher. A range on the key, so a store finds the run through its index
+// instead of matching a pattern against every row; the key must compare
+// byte by byte (SQLite's default, "C" on the server).
+struct RunIdRange {
+    std::string low;
+    std::string high;
+};
+// Nothing when `prefix` is not 4 to 36 characters of a UUID.
+std::optional<RunIdRange> RunIdPrefixRange(const std::string& prefix);
 
 }  // namespace overta::history

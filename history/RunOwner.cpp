@@ -2,9 +2,13 @@
 
 #include "platform/WholeFile.h"
 
+#include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 
 namespace overta::history {
@@ -16,12 +20,34 @@ std::string StationName() {
     return host;
 }
 
+std::string UuidText(const unsigned char (&random)[16]) {
+    unsigned char bytes[16];
+    std::copy(std::begin(random), std::end(random), bytes);
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // the RFC 4122 variant
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    text.reserve(36);
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
 std::string NewRunId() {
-    auto read = platform::TryReadWholeFile("/proc/sys/kernel/random/uuid");
-    if (!read) return {};
-    std::string text = std::move(*read);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text.size() == 36 ? text : std::string();
+    unsigned char random[16];
+    std::size_t have = 0;
+    // getrandom blocks only until the kernel's pool is first seeded (early
+    // boot); a signal can cut a read short, so read until all 16 are there.
+    while (have < sizeof random) {
+        const ssize_t got = ::getrandom(random + have, sizeof random - have, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return {};
+        have += static_cast<std::size_t>(got);
+    }
+    return UuidText(random);
 }
 
 int CurrentPid() { return static_cast<int>(::getpid()); }
@@ -52,6 +78,14 @@ std::string ShownVerdict(const std::string& verdict, const std::string& station,
     if (verdict != kVerdictStarted || station != thisStation) return verdict;
     const std::int64_t start = ProcessStartTicks(pid);
     return start != 0 && start == processStart ? verdict : std::string(kVerdictInterrupted);
+}
+
+std::optional<std::string> SelectedVerdict(const RunFilter& filter, const std::string& verdict,
+                                           const std::string& station, int pid, std::int64_t processStart,
+                                           const std::string& thisStation) {
+    std::string shown = ShownVerdict(verdict, station, pid, processStart, thisStation);
+    if (!filter.verdict.empty() && filter.verdict != shown) return std::nullopt;
+    return shown;
 }
 
 }  // namespace overta::history

@@ -6,9 +6,11 @@
 // record of another station stays "started" until that station says more.
 #pragma once
 
+#include "history/HistoryStore.h"
 #include "history/RunRecord.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace overta::history {
@@ -17,8 +19,12 @@ namespace overta::history {
 // the host name.
 std::string StationName();
 
-// A random (version 4) UUID from the kernel; empty when it cannot be read.
+// A random (version 4) UUID, lower-case, from the kernel's random source
+// (getrandom); empty only when the kernel gives no random bytes, and a store
+// refuses a record without an id.
 std::string NewRunId();
+// The 36 characters of a version 4 UUID made of these 16 random bytes.
+std::string UuidText(const unsigned char (&random)[16]);
 
 int CurrentPid();
 // 0 when the process does not exist.
@@ -30,5 +36,11 @@ bool RunIsGone(const RunRecord& record, const std::string& thisStation);
 // The verdict to show: "interrupted" for a gone run, else the stored one.
 std::string ShownVerdict(const std::string& verdict, const std::string& station, int pid, std::int64_t processStart,
                          const std::string& thisStation);
+// The one rule of every reader (list, show, export, stats): the verdict to
+// show for a stored run, or nothing when the filter's verdict does not
+// select it as shown (a gone "started" run is "interrupted", not "started").
+std::optional<std::string> SelectedVerdict(const RunFilter& filter, const std::string& verdict,
+                                           const std::string& station, int pid, std::int64_t processStart,
+                                           const std::string& thisStation);
 
 }  // namespace overta::history

@@ -139,6 +139,12 @@ std::string RecordText(const RunRecord& record) {
     return ToJson(record).dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+std::string ValidUtf8(const std::string& text) {
+    // The JSON encoder's own replacement, so a column and the record text
+    // that holds the same value can never disagree.
+    return json::parse(json(text).dump(-1, ' ', false, json::error_handler_t::replace)).get<std::string>();
+}
+
 bool RecordFromText(const std::string& text, RunRecord& record, std::string* error) {
     const json j = json::parse(text, nullptr, false);
     if (j.is_discarded()) {

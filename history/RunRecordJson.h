@@ -17,6 +17,10 @@ nlohmann::ordered_json ToJson(const RunRecord& record);
 bool FromJson(const nlohmann::ordered_json& json, RunRecord& record, std::string* error = nullptr);
 
 std::string RecordText(const RunRecord& record);  // compact, one line
+// `text` as valid UTF-8, by the rule the JSON texts follow: a byte that is
+// not part of a valid sequence becomes U+FFFD. A unit label typed in a
+// single-byte code page is kept readable instead of refused by a server.
+std::string ValidUtf8(const std::string& text);
 bool RecordFromText(const std::string& text, RunRecord& record, std::string* error = nullptr);
 
 }  // namespace overta::history

@@ -1,13 +1,9 @@
 #include "history/RunRecorder.h"
 
-#include "platform/LittleEndian.h"
-#include "updater/image/BlockImageFormat.h"
-#include "updater/image/ContainerImageFormat.h"
 #include "updater/page/UpdatePage.h"
 
 #include <sys/stat.h>
 
-#include <algorithm>
 
 namespace overta::history {
 
@@ -37,12 +33,10 @@ ControllerSnapshot ControllerOf(const page::CUpdatePage& page) {
             info.firmwareCRC,     info.parameterCRC, info.parameterVersion};
 }
 
-// The chosen target set, as the page picks it (an index outside 0..2 means
-// set 1, the page's own rule).
+// The chosen target set and the texts of the set the page uses.
 TargetSnapshot TargetOf(const page::CUpdatePage& page) {
     const auto& s = page.Settings();
-    const int index = page.TargetIndex();
-    const int set = index >= 0 && index <= 2 ? index : 0;
+    const int set = page.TargetSet();
     const std::string* texts[5][3] = {
         {&s.TargetModel1, &s.TargetModel2, &s.TargetModel3},
         {&s.TargetVersion1, &s.TargetVersion2, &s.TargetVersion3},
@@ -50,7 +44,7 @@ TargetSnapshot TargetOf(const page::CUpdatePage& page) {
         {&s.TargetParameterCRC1, &s.TargetParameterCRC2, &s.TargetParameterCRC3},
         {&s.TargetParameterVersion1, &s.TargetParameterVersion2, &s.TargetParameterVersion3},
     };
-    return {index, *texts[0][set], *texts[1][set], *texts[2][set], *texts[3][set], *texts[4][set]};
+    return {page.TargetIndex(), *texts[0][set], *texts[1][set], *texts[2][set], *texts[3][set], *texts[4][set]};
 }
 
 ImageSnapshot ImageOf(const page::CUpdatePage& page) {
@@ -65,37 +59,12 @@ ImageSnapshot ImageOf(const page::CUpdatePage& page) {
     return snapshot;
 }
 
-// The records the download writes: the code records of a container image
-// (the 6600's loader, type code 1), else the main records and the four
-// extension tables of a block image, each capped as the writer caps it.
-std::int64_t DownloadRecordCount(const page::CUpdatePage& page) {
-    const auto& image = page.Image();
-    if (page.Info().typeCode.load() == 1) {
-        const auto count = static_cast<std::int16_t>(
-            platform::GetU16(image.descriptors, image::kDescriptorSize + image::kDescriptorCountAt));
-        return std::clamp<std::int64_t>(count, 0, image::kCodeRecordCapacity);
-    }
-    std::int64_t total =
-        std::min<std::int64_t>(platform::GetU16(image.blockHeader, image::kMainRecordCountAt), image::kMainRecordCapacity);
-    for (std::size_t table = 0; table < image::kExtensionTableCount; ++table)
-        total += std::min<std::int64_t>(platform::GetU16(image.blockHeader, image::kExtensionCountAt[table]),
-                                        image::kExtensionTableCapacity);
-    return total;
-}
-
 }  // namespace
 
 RunRecorder::RunRecorder(RunSink& sink, RecorderIdentity identity, std::function<std::string()> newRunId, NowMs now)
     : sink_(sink), identity_(std::move(identity)), newRunId_(std::move(newRunId)), now_(std::move(now)) {}
 
-std::string RunRecorder::ProgramVersion() {
-    // "oVertaUpdate v2.3.2.7 For ": the word after the program name, without its 'v'.
-    const std::string title = page::CUpdatePage::kTitleBase;
-    const auto v = title.find(" v");
-    if (v == std::string::npos) return {};
-    const auto end = title.find(' ', v + 2);
-    return title.substr(v + 2, end == std::string::npos ? std::string::npos : end - v - 2);
-}
+std::string RunRecorder::ProgramVersion() { return std::string(page::CUpdatePage::kProgramVersion); }
 
 void RunRecorder::BeginRun(const page::CUpdatePage& page) {
     record_ = RunRecord{};
@@ -146,7 +115,7 @@ void RunRecorder::StepStarted(const page::CUpdatePage& page, page::RunStep step)
     if (!active_) BeginRun(page);
     CloseWait();
     StepRecord record{StepName(step), now_(), -1, "", -1};
-    if (step == page::RunStep::Download) record.records = DownloadRecordCount(page);
+    if (step == page::RunStep::Download) record.records = page.DownloadRecordCount();
     record_.steps.push_back(std::move(record));
     Observe(page);
     // Committed before the controller's flash is touched.

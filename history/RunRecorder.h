@@ -53,7 +53,7 @@ public:
     // that ended without asking for an exit code gets this one.
     void ProcessEnded(int exitCode);
 
-    // The program version from the page's title ("oVertaUpdate v2.3.2.7 For ").
+    // The program version, as the page names it in its title.
     static std::string ProgramVersion();
 
 private:

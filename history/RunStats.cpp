@@ -1,5 +1,7 @@
 #include "history/RunStats.h"
 
+#include "history/RunOwner.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -16,7 +18,7 @@ std::int64_t NearestRank(std::vector<std::int64_t>& values, int percent) {
     return *at;
 }
 
-void StatsAccumulator::Add(const StatsInput& run) {
+void StatsAccumulator::Add(const StatsInput& run, bool passed) {
     // One key text reused across calls: a million runs, a handful of groups.
     key_.assign(run.day);
     key_ += '\x1f';
@@ -33,7 +35,7 @@ void StatsAccumulator::Add(const StatsInput& run) {
     }
     Group& g = it->second;
     ++g.row.runs;
-    if (run.passed) ++g.row.passed;
+    if (passed) ++g.row.passed;
     g.row.retries += run.retries;
     if (run.durationMs >= 0) g.durations.push_back(run.durationMs);
 }
@@ -52,9 +54,12 @@ std::vector<StatsRow> StatsAccumulator::Rows() {
     return rows;
 }
 
-std::vector<StatsRow> ComputeStats(HistoryStore& store, const RunFilter& filter) {
+std::vector<StatsRow> ComputeStats(HistoryStore& store, const RunFilter& filter, const std::string& thisStation) {
     StatsAccumulator stats;
-    store.ForEachStatsInput(filter, [&](const StatsInput& run) { stats.Add(run); });
+    store.ForEachStatsInput(filter, [&](const StatsInput& run) {
+        const auto shown = SelectedVerdict(filter, run.verdict, run.station, run.pid, run.processStart, thisStation);
+        if (shown) stats.Add(run, *shown == kVerdictPass);
+    });
     return stats.Rows();
 }
 

@@ -34,7 +34,8 @@ std::int64_t NearestRank(std::vector<std::int64_t>& values, int percent);
 
 class StatsAccumulator {
 public:
-    void Add(const StatsInput& run);
+    // `passed`: the run's verdict, as shown, is "pass".
+    void Add(const StatsInput& run, bool passed);
     // Sorted by day, station, firmware.
     std::vector<StatsRow> Rows();
 
@@ -47,6 +48,8 @@ private:
     std::string key_;
 };
 
-std::vector<StatsRow> ComputeStats(HistoryStore& store, const RunFilter& filter);
+// The runs `filter` selects by the readers' one rule (SelectedVerdict, as
+// seen from `thisStation`), grouped.
+std::vector<StatsRow> ComputeStats(HistoryStore& store, const RunFilter& filter, const std::string& thisStation);
 
 }  // namespace overta::history

@@ -42,6 +42,8 @@ CREATE TABLE outbox (
   queued_at INTEGER NOT NULL
 );
 )sql",
+    // Version 2: a record the server refused is set aside with its reason.
+    "ALTER TABLE outbox ADD COLUMN refused TEXT;",
 };
 static_assert(std::size(kMigrations) == SqliteHistory::kSchemaVersion);
 
@@ -66,13 +68,15 @@ std::int64_t NowMs() {
 
 }  // namespace
 
-SqliteHistory::SqliteHistory(const std::string& path, bool create) : path_(path) {
-    if (create) {
+SqliteHistory::SqliteHistory(const std::string& path, StoreAccess access) : path_(path) {
+    const bool write = access == StoreAccess::Write;
+    if (write) {
         std::error_code ignored;
         const auto folder = std::filesystem::path(path).parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
     }
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (write ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -83,9 +87,13 @@ SqliteHistory::SqliteHistory(const std::string& path, bool create) : path_(path)
     // other's transaction instead of failing.
     sqlite3_busy_timeout(db_, 5000);
     try {
-        Exec("PRAGMA journal_mode=WAL");
-        Exec("PRAGMA synchronous=NORMAL");
-        Migrate();
+        if (write) {
+            Exec("PRAGMA journal_mode=WAL");
+            Exec("PRAGMA synchronous=NORMAL");
+            Migrate();
+        } else {
+            CheckReadableSchema(path_, SchemaVersion(), kSchemaVersion);
+        }
     } catch (...) {
         sqlite3_close(db_);
         db_ = nullptr;
@@ -141,6 +149,7 @@ void SqliteHistory::Upsert(const RunRecord& r) {
         "verdict=excluded.verdict, started_at=excluded.started_at, ended_at=excluded.ended_at, day=excluded.day, "
         "retries=excluded.retries, duration_ms=excluded.duration_ms, exit_code=excluded.exit_code, pid=excluded.pid, "
         "process_start=excluded.process_start, record=excluded.record";
+    RequireRunId(r);
     if (upsert_ == nullptr && sqlite3_prepare_v3(db_, kSql, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr) != SQLITE_OK)
         Fail("save");
     sqlite3_stmt* raw = upsert_;
@@ -263,9 +272,10 @@ std::vector<RunSummary> SqliteHistory::List(const RunFilter& filter) {
 }
 
 std::optional<RunRecord> SqliteHistory::Find(const std::string& runIdOrPrefix) {
-    const std::string pattern = RunIdPattern(runIdOrPrefix);
-    if (pattern.empty()) return std::nullopt;
-    auto s = Prepare(db_, "SELECT record FROM runs WHERE run_id LIKE ? LIMIT 2", {pattern});
+    const auto range = RunIdPrefixRange(runIdOrPrefix);
+    if (!range) return std::nullopt;
+    auto s = Prepare(db_, "SELECT record FROM runs WHERE run_id >= ? AND run_id < ? LIMIT 2",
+                     {range->low, range->high});
     std::vector<RunRecord> found;
     StepAll(db_, s.get(), [&](sqlite3_stmt* row) { found.push_back(RecordOfRow(row, 0)); });
     if (found.size() != 1) return std::nullopt;
@@ -280,17 +290,27 @@ void SqliteHistory::ForEachRecord(const RunFilter& filter, const std::function<v
 
 void SqliteHistory::ForEachStatsInput(const RunFilter& filter, const std::function<void(const StatsInput&)>& each) {
     const SqlWhere where = BuildWhere(filter, Placeholders::Question);
-    auto s = Prepare(db_, "SELECT day, station, firmware, verdict, retries, duration_ms FROM runs" + where.clause,
-                     where.parameters);
+    // The ended runs come from the stats index alone; only a "started" run
+    // needs its process (from the row) to tell whether it still goes on.
+    const std::string also = where.clause.empty() ? " WHERE " : where.clause + " AND ";
+    std::vector<std::string> parameters = where.parameters;
+    parameters.insert(parameters.end(), where.parameters.begin(), where.parameters.end());
+    auto s = Prepare(db_,
+                     "SELECT day, station, firmware, verdict, retries, duration_ms, 0, 0 FROM runs" + also +
+                         "verdict <> 'started' UNION ALL SELECT day, station, firmware, verdict, retries, duration_ms, "
+                         "pid, process_start FROM runs" +
+                         also + "verdict = 'started'",
+                     parameters);
     StatsInput in;
     StepAll(db_, s.get(), [&](sqlite3_stmt* row) {
         in.day = Text(row, 0);
         in.station = Text(row, 1);
         in.firmware = Text(row, 2);
-        const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(row, 3));
-        in.passed = verdict != nullptr && std::string_view(verdict) == kVerdictPass;
+        in.verdict = Text(row, 3);
         in.retries = sqlite3_column_int(row, 4);
         in.durationMs = sqlite3_column_int64(row, 5);
+        in.pid = sqlite3_column_int(row, 6);
+        in.processStart = sqlite3_column_int64(row, 7);
         each(in);
     });
 }
@@ -298,7 +318,7 @@ void SqliteHistory::ForEachStatsInput(const RunFilter& filter, const std::functi
 std::vector<RunRecord> SqliteHistory::QueuedRecords() {
     auto s = Prepare(db_,
                      "SELECT runs.record FROM outbox JOIN runs ON runs.run_id = outbox.run_id "
-                     "ORDER BY outbox.queued_at, outbox.run_id",
+                     "WHERE outbox.refused IS NULL ORDER BY outbox.queued_at, outbox.run_id",
                      {});
     std::vector<RunRecord> out;
     StepAll(db_, s.get(), [&](sqlite3_stmt* row) { out.push_back(RecordOfRow(row, 0)); });
@@ -306,15 +326,28 @@ std::vector<RunRecord> SqliteHistory::QueuedRecords() {
 }
 
 std::size_t SqliteHistory::QueuedCount() {
-    auto s = Prepare(db_, "SELECT count(*) FROM outbox", {});
+    auto s = Prepare(db_, "SELECT count(*) FROM outbox WHERE refused IS NULL", {});
     std::size_t n = 0;
     StepAll(db_, s.get(), [&](sqlite3_stmt* row) { n = static_cast<std::size_t>(sqlite3_column_int64(row, 0)); });
     return n;
 }
 
-void SqliteHistory::Dequeue(const std::string& runId) {
-    auto s = Prepare(db_, "DELETE FROM outbox WHERE run_id = ?", {runId});
+void SqliteHistory::Run(const std::string& sql, const std::vector<std::string>& parameters) {
+    auto s = Prepare(db_, sql, parameters);
     StepAll(db_, s.get(), [](sqlite3_stmt*) {});
+}
+
+void SqliteHistory::Dequeue(const std::string& runId) { Run("DELETE FROM outbox WHERE run_id = ?", {runId}); }
+
+void SqliteHistory::SetAside(const std::string& runId, const std::string& why) {
+    Run("UPDATE outbox SET refused = ? WHERE run_id = ?", {why, runId});
+}
+
+std::vector<SqliteHistory::SetAsideRecord> SqliteHistory::SetAsideRecords() {
+    auto s = Prepare(db_, "SELECT run_id, refused FROM outbox WHERE refused IS NOT NULL ORDER BY queued_at, run_id", {});
+    std::vector<SetAsideRecord> out;
+    StepAll(db_, s.get(), [&](sqlite3_stmt* row) { out.push_back({Text(row, 0), Text(row, 1)}); });
+    return out;
 }
 
 int SqliteHistory::MarkInterrupted(const std::string& station, const std::function<bool(const RunRecord&)>& gone,

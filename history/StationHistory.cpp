@@ -81,6 +81,8 @@ void StationHistory::SendQueued() {
     SqliteHistory* local = Local();
     if (local == nullptr) return;
     const SyncResult result = SyncOutbox(*local, location_.serverUrl, kStationStatementTimeoutMs);
+    for (const auto& refused : result.refused)
+        Problem("the server refused run " + refused.runId + " (kept aside in the station's outbox): " + refused.why);
     if (!result.error.empty())
         Problem(result.error + " (" + std::to_string(result.left) +
                 " record(s) kept in the station's outbox for the next run or ovhistory sync)");

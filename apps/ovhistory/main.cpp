@@ -1,14 +1,18 @@
 // ovhistory: the line's record of every update run.
 //
-//   ovhistory [--history WHERE | --local] list   [filters] [--csv|--json|--table] [--full-ids]
-//   ovhistory [--history WHERE | --local] show RUN [--json]
-//   ovhistory [--history WHERE | --local] export (--csv|--json) [filters]
-//   ovhistory [--history WHERE | --local] stats  [filters] [--csv|--json|--table]
+//   ovhistory list   [--history WHERE | --local] [filters] [--csv|--json|--table] [--full-ids]
+//   ovhistory show   [--history WHERE | --local] RUN [--json]
+//   ovhistory export [--history WHERE | --local] (--csv|--json) [filters]
+//   ovhistory stats  [--history WHERE | --local] [filters] [--csv|--json|--table]
 //   ovhistory sync [--to URL]
 //
-// WHERE is sqlite:/path or a postgresql:// URL; without it the history is
-// the one OVERTA_HISTORY names (the server when it names one), else the
-// station's own file; --local always reads the station's file. Filters:
+// --history and --local may stand before or after the command. WHERE is
+// sqlite:/path or a postgresql:// URL; without it the history is the one
+// OVERTA_HISTORY names (the server when it names one), else the station's
+// own file; --local always reads the station's file. The reading commands
+// open the history read-only. A password is best kept out of the command
+// line (every user sees it in the process list): the server's client takes
+// it from ~/.pgpass (or PGPASSFILE), PGPASSWORD or OVERTA_HISTORY. Filters:
 // --unit, --station, --verdict, --firmware, --from, --to (dates or times in
 // UTC, --to exclusive). Lists and stats are tables on a terminal and CSV
 // otherwise. Exit codes: 0 done, 1 the history could not be read or the run
@@ -26,6 +30,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -68,23 +73,33 @@ std::unique_ptr<HistoryStore> OpenStore(const Options& o) {
     if (o.local || (o.where.empty() && env.serverUrl.empty())) {
         if (!env.error.empty() && !o.local) throw HistoryError(env.error);
         if (env.sqlitePath.empty()) throw HistoryError("no station history: neither XDG_STATE_HOME nor HOME is set");
-        return std::make_unique<SqliteHistory>(env.sqlitePath, false);
+        return std::make_unique<SqliteHistory>(env.sqlitePath, StoreAccess::Read);
     }
     const std::string where = o.where.empty() ? env.serverUrl : o.where;
-    if (IsServerUrl(where)) return std::make_unique<PostgresHistory>(where);
-    if (where.rfind("sqlite:", 0) == 0 && where.size() > 7) return std::make_unique<SqliteHistory>(where.substr(7), false);
+    if (IsServerUrl(where)) return std::make_unique<PostgresHistory>(where, 0, StoreAccess::Read);
+    if (where.rfind("sqlite:", 0) == 0 && where.size() > 7)
+        return std::make_unique<SqliteHistory>(where.substr(7), StoreAccess::Read);
     throw HistoryError("--history takes sqlite:/path or a postgresql:// URL");
 }
 
-std::string Shown(const std::string& verdict, const std::string& station, int pid, std::int64_t start,
-                  const std::string& thisStation) {
-    return ShownVerdict(verdict, station, pid, start, thisStation);
-}
-
-// A "started" row picked by --verdict interrupted is shown only when its
-// process is gone, and --verdict started only while it lives.
-bool Wanted(const RunFilter& filter, const std::string& shown) {
-    return filter.verdict.empty() || filter.verdict == shown;
+// The records the server refused, kept aside in the station's outbox: they
+// are missing from the server, so every list says so (on standard error).
+void TellSetAside(std::size_t shownAtMost) {
+    const HistoryLocation env = HistoryLocationFromEnvironment();
+    if (env.sqlitePath.empty() || !std::filesystem::exists(env.sqlitePath)) return;
+    std::vector<SqliteHistory::SetAsideRecord> aside;
+    try {
+        aside = SqliteHistory(env.sqlitePath, StoreAccess::Read).SetAsideRecords();
+    } catch (const HistoryError&) {
+        return;  // the station's file is not this program's to judge here
+    }
+    if (aside.empty()) return;
+    std::cerr << "ovhistory: " << aside.size()
+              << " record(s) refused by the server, kept aside in the station's outbox:\n";
+    for (std::size_t i = 0; i < aside.size() && i < shownAtMost; ++i)
+        std::cerr << "  " << aside[i].runId << "  " << aside[i].why << "\n";
+    if (aside.size() > shownAtMost)
+        std::cerr << "  and " << aside.size() - shownAtMost << " more (ovhistory sync lists them all)\n";
 }
 
 enum class Form { Table, Csv, Json };
@@ -108,11 +123,12 @@ int List(HistoryStore& store, const Options& o) {
     std::vector<RunSummary> runs;
     std::vector<std::string> shown;
     for (auto& r : store.List(o.filter)) {
-        std::string verdict = Shown(r.verdict, r.station, r.pid, r.processStart, station);
-        if (!Wanted(o.filter, verdict)) continue;
-        shown.push_back(std::move(verdict));
+        auto verdict = SelectedVerdict(o.filter, r.verdict, r.station, r.pid, r.processStart, station);
+        if (!verdict) continue;
+        shown.push_back(std::move(*verdict));
         runs.push_back(std::move(r));
     }
+    TellSetAside(10);
     const Form form = ChosenForm(o);
     if (form == Form::Json) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
@@ -142,7 +158,7 @@ int Show(HistoryStore& store, const Options& o) {
         return kExitFailed;
     }
     RunRecord shown = *record;
-    shown.verdict = Shown(record->verdict, record->station, record->pid, record->processStart, StationName());
+    shown.verdict = ShownVerdict(record->verdict, record->station, record->pid, record->processStart, StationName());
     if (o.json)
         std::cout << ToJson(shown).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     else
@@ -156,9 +172,11 @@ int Export(HistoryStore& store, const Options& o) {
     if (o.csv) std::cout << CsvLine(ExportHeader());
     if (o.json) std::cout << "[";
     store.ForEachRecord(o.filter, [&](const RunRecord& record) {
+        auto verdict =
+            SelectedVerdict(o.filter, record.verdict, record.station, record.pid, record.processStart, station);
+        if (!verdict) return;
         RunRecord r = record;
-        r.verdict = Shown(r.verdict, r.station, r.pid, r.processStart, station);
-        if (!Wanted(o.filter, r.verdict)) return;
+        r.verdict = std::move(*verdict);
         if (o.csv) {
             std::cout << CsvLine(ExportRow(r, r.verdict));
         } else {
@@ -172,7 +190,7 @@ int Export(HistoryStore& store, const Options& o) {
 }
 
 int Stats(HistoryStore& store, const Options& o) {
-    const auto rows = ComputeStats(store, o.filter);
+    const auto rows = ComputeStats(store, o.filter, StationName());
     const Form form = ChosenForm(o);
     if (form == Form::Json) {
         nlohmann::ordered_json out = nlohmann::ordered_json::array();
@@ -204,11 +222,23 @@ int Sync(const Options& o) {
     SqliteHistory local(env.sqlitePath);
     const SyncResult result = SyncOutbox(local, url, 0);
     std::cout << "sent " << result.sent << " record(s), " << result.left << " left in the outbox\n";
-    if (!result.error.empty()) {
-        std::cerr << "ovhistory: " << result.error << "\n";
-        return kExitFailed;
+    // Every record kept aside, this sync's and earlier ones: none of them is
+    // on the server.
+    const auto aside = local.SetAsideRecords();
+    if (!aside.empty()) {
+        std::cout << aside.size() << " record(s) refused by the server, kept aside:\n";
+        for (const auto& r : aside) std::cout << "  " << r.runId << "  " << r.why << "\n";
     }
-    return kExitOk;
+    if (!result.error.empty()) std::cerr << "ovhistory: " << result.error << "\n";
+    return result.error.empty() && aside.empty() ? kExitOk : kExitFailed;
+}
+
+// A password on the command line is in the process list for every user.
+void WarnOfPassword(const std::string& url, const char* option) {
+    if (UrlHasPassword(url))
+        std::cerr << "ovhistory: warning: the password in " << option
+                  << " is visible to every user of this machine; keep it in ~/.pgpass, PGPASSWORD or "
+                     "OVERTA_HISTORY instead\n";
 }
 
 }  // namespace
@@ -216,6 +246,9 @@ int Sync(const Options& o) {
 int main(int argc, char** argv) {
     CLI::App app{"ovhistory: the line's record of every oVertaUpdate run"};
     app.require_subcommand(1, 1);
+    // --history and --local are the whole tool's, yet typed after the
+    // command as often as before it: a command hands them to the tool.
+    app.fallthrough();
     Options o;
     app.add_option("--history", o.where, "sqlite:/path or postgresql://... (default: OVERTA_HISTORY, else the station's file)");
     app.add_flag("--local", o.local, "the station's own file, whatever OVERTA_HISTORY says");
@@ -245,6 +278,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kExitOk : kExitUsage;
     }
+    WarnOfPassword(o.where, "--history");
+    WarnOfPassword(o.syncTo, "--to");
     if (exportCommand->parsed() && o.csv == o.json) {
         std::cerr << "ovhistory: export takes exactly one of --csv and --json\n";
         return kExitUsage;

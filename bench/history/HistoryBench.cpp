@@ -5,6 +5,7 @@
 //   BM_ResultJsonFile   writing FW_UpdateResult.json at the end of a run
 //   BM_StatsSqlite      `ovhistory stats` over 1,000,000 generated runs in a
 //                       station file (target: under 2 s)
+//   BM_FindSqlite       finding one run by its id among them
 //   BM_StatsPostgres    the same over a PostgreSQL server (target: under 2 s);
 //                       OVERTA_BENCH_PG=postgresql://... names one, else a
 //                       throwaway cluster is started from Debian's package
@@ -124,21 +125,37 @@ void BM_ResultJsonFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ResultJsonFile)->Unit(benchmark::kMillisecond)->Iterations(300);
 
-void BM_StatsSqlite(benchmark::State& state) {
-    const std::string path = Folder() + "/generated.sqlite";
-    static bool generated = false;
-    if (!generated) {
-        SqliteHistory store(path);
+// The station file with the generated history, made on first use.
+std::string GeneratedFile() {
+    static const std::string path = [] {
+        const std::string file = Folder() + "/generated.sqlite";
+        SqliteHistory store(file);
         Generate(store);
-        generated = true;
-    }
-    SqliteHistory store(path, false);
+        return file;
+    }();
+    return path;
+}
+
+void BM_StatsSqlite(benchmark::State& state) {
+    SqliteHistory store(GeneratedFile(), StoreAccess::Read);
     std::size_t groups = 0;
-    for (auto _ : state) groups = ComputeStats(store, {}).size();
+    for (auto _ : state) groups = ComputeStats(store, {}, "bench-station").size();
     state.counters["groups"] = static_cast<double>(groups);
     state.counters["runs"] = kGeneratedRuns;
 }
 BENCHMARK(BM_StatsSqlite)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// `ovhistory show RUN` in the generated station file: a key range on the
+// run id, not a scan of a million rows.
+void BM_FindSqlite(benchmark::State& state) {
+    SqliteHistory store(GeneratedFile(), StoreAccess::Read);
+    int i = 0;
+    for (auto _ : state) {
+        const std::string id = GeneratedRun((i++ * 7919) % kGeneratedRuns).runId;
+        if (!store.Find(id)) state.SkipWithError(("not found: " + id).c_str());
+    }
+}
+BENCHMARK(BM_FindSqlite)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
 void BM_StatsPostgres(benchmark::State& state) {
     static std::unique_ptr<overta::testing::PostgresCluster> cluster;
@@ -159,7 +176,7 @@ void BM_StatsPostgres(benchmark::State& state) {
             generated = true;
         }
         std::size_t groups = 0;
-        for (auto _ : state) groups = ComputeStats(server, {}).size();
+        for (auto _ : state) groups = ComputeStats(server, {}, "bench-station").size();
         state.counters["groups"] = static_cast<double>(groups);
         state.counters["runs"] = kGeneratedRuns;
     } catch (const HistoryError& e) {

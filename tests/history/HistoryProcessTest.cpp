@@ -101,8 +101,24 @@ TEST(HistoryProcess, ARunKilledAfterItsEraseShowsAsInterrupted) {
     ASSERT_EQ(rows.size(), 2u) << out;
     EXPECT_EQ(rows[1][3], "UNIT-3");
     EXPECT_EQ(rows[1][5], "interrupted");
-    ASSERT_EQ(station.History({"list", "--csv", "--verdict", "interrupted"}, out), 0);
-    EXPECT_EQ(CsvRows(out).size(), 2u);
+    // Every reading command counts the killed run the same way: interrupted,
+    // and no longer started. Each prints a header line and then one line per
+    // run (list, export) or per day, station and firmware (stats).
+    struct Count {
+        std::vector<std::string> args;
+        std::size_t lines;
+    };
+    const Count counts[] = {
+        {{"list", "--csv", "--verdict", "interrupted"}, 2},  {{"list", "--csv", "--verdict", "started"}, 1},
+        {{"export", "--csv", "--verdict", "interrupted"}, 2}, {{"export", "--csv", "--verdict", "started"}, 1},
+        {{"stats", "--csv", "--verdict", "interrupted"}, 2},  {{"stats", "--csv", "--verdict", "started"}, 1},
+    };
+    for (const auto& c : counts) {
+        ASSERT_EQ(station.History(c.args, out), 0);
+        EXPECT_EQ(CsvRows(out).size(), c.lines) << c.args[0] << " --verdict " << c.args[3] << "\n" << out;
+    }
+    ASSERT_EQ(station.History({"stats", "--csv", "--verdict", "interrupted"}, out), 0);
+    EXPECT_EQ(CsvRows(out).at(1).at(3), "1") << "one run";
     ASSERT_EQ(station.History({"show", rows[1][1], "--json"}, out), 0);
     const auto record = nlohmann::json::parse(out);
     EXPECT_EQ(record["verdict"], "interrupted");
@@ -122,9 +138,13 @@ TEST(HistoryProcess, OvhistoryRefusesWhatItCannotDo) {
         {{"export"}, 2, "exactly one of --csv and --json"},
         {{"export", "--csv", "--json"}, 2, "exactly one of --csv and --json"},
         {{"list", "--from", "yesterday"}, 2, "--from and --to"},
-        {{"frobnicate"}, 2, ""},
+        {{"frobnicate"}, 2, "A subcommand is required"},
         {{"sync"}, 2, "sync needs a server"},
         {{"--history", "mysql://x", "list"}, 1, "--history takes"},
+        // The tool's own options after the command, as they are typed.
+        {{"list", "--history", "mysql://x"}, 1, "--history takes"},
+        {{"stats", "--csv", "--local"}, 1, "cannot open"},
+        {{"show", "0b6c", "--history", "sqlite:/nowhere/h.sqlite"}, 1, "cannot open /nowhere/h.sqlite"},
     };
     for (const auto& c : cases) {
         std::string out, err;

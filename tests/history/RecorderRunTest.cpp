@@ -4,6 +4,7 @@
 #include "tests/page/UpdateRunFixture.h"
 
 #include "history/RunRecorder.h"
+#include "tests/support/LoopRun.h"
 
 namespace overta::history::testing {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(RecorderRunTest, APassedRunIsKeptStepByStepFromStartedToPass) {
     RecordingSink sink;
     auto recorder = Watch(*run, sink);
     const std::string versionBefore = run->page->Info().firmwareVersion;
-    ASSERT_EQ(run->loop.Run(), 1);
+    ASSERT_EQ(overta::testing::RunToQuit(run->loop), 1);
     recorder->ProcessEnded(1);
 
     ASSERT_EQ(sink.calls.size(), 2u) << "one started record, one end; the exit code was known at the end";
@@ -89,13 +90,15 @@ TEST_F(RecorderRunTest, APassedRunIsKeptStepByStepFromStartedToPass) {
     // The waits are the controller's absences (a few virtual seconds each).
     EXPECT_GE(r.steps[2].durationMs, 1000);
     EXPECT_GE(r.steps[4].durationMs, 1000);
-    EXPECT_EQ(r.steps[3].records, static_cast<std::int64_t>(run->image.codeRows + 2 + 1));
+    // The fixture's image: 32 * 40 + 7 payload bytes in 32-byte records
+    // (41), the two identity records, and extension tables of 2 and 1.
+    EXPECT_EQ(r.steps[3].records, 41 + 2 + 2 + 1);
     EXPECT_EQ(r.before.version, versionBefore);
-    EXPECT_EQ(r.after.version, run->image.identity.version);
+    EXPECT_EQ(r.after.version, "2.00") << "the fixture image's version";
     EXPECT_EQ(r.target.index, 0);
     EXPECT_EQ(r.target.version, r.after.version);
     EXPECT_EQ(r.image.size, static_cast<std::int64_t>(run->image.bytes.size()));
-    EXPECT_EQ(r.image.version, run->page->Image().texts.versionText);
+    EXPECT_EQ(r.image.version, "2.00");
     // The run's own part of the page's log, from its first step to its verdict.
     EXPECT_EQ(r.updateLog.rfind("[oVertaUpdate] Load Image.\r\n", 0), 0u) << r.updateLog;
     const std::string& log = run->page->UpdateLog();
@@ -176,7 +179,7 @@ TEST_F(RecorderRunTest, ARunStillGoingWhenTheProgramEndsIsInterrupted) {
 
 TEST_F(RecorderRunTest, AControllerThatAlreadyCarriesTheTargetIsAPassWithoutAStartedRecord) {
     auto setup = Prepare("6800", ".68p");
-    ASSERT_EQ(setup->loop.Run(), 1);
+    ASSERT_EQ(overta::testing::RunToQuit(setup->loop), 1);
     const auto identity = *setup->controller->RunningIdentity();
     auto arguments = TargetSwitches("run.68p", identity);
     arguments[0] = "-dwp0";
@@ -187,7 +190,7 @@ TEST_F(RecorderRunTest, AControllerThatAlreadyCarriesTheTargetIsAPassWithoutASta
     ASSERT_TRUE(setup->page->OnInitDialog());
     RecordingSink sink;
     auto recorder = Watch(*setup, sink);
-    ASSERT_EQ(setup->loop.Run(), 1);
+    ASSERT_EQ(overta::testing::RunToQuit(setup->loop), 1);
     ASSERT_EQ(sink.calls.size(), 1u);
     const RunRecord& r = sink.calls[0].record;
     EXPECT_FALSE(sink.calls[0].started);
@@ -196,6 +199,24 @@ TEST_F(RecorderRunTest, AControllerThatAlreadyCarriesTheTargetIsAPassWithoutASta
     EXPECT_EQ(StepNames(r), std::vector<std::string>{kStepAlreadyUpdatedCheck});
     EXPECT_EQ(r.Firmware(), identity.version) << "no image: the firmware is the controller's";
     EXPECT_EQ(r.before.version, r.after.version);
+}
+
+TEST_F(RecorderRunTest, TheDownloadsRecordCountIsWhatReachedTheController) {
+    const std::pair<const char*, const char*> cases[] = {{"6800", ".68p"}, {"6810", ".681p"}, {"6600", ".66p"}};
+    for (const auto& [profile, extension] : cases) {
+        SCOPED_TRACE(profile);
+        auto run = Prepare(profile, extension);
+        RecordingSink sink;
+        auto recorder = Watch(*run, sink);
+        run->RunUntil([&] { return !sink.Ended().empty(); });
+        ASSERT_EQ(sink.Ended().size(), 1u) << run->page->UpdateLog();
+        const RunRecord r = sink.Ended()[0];
+        EXPECT_EQ(r.verdict, kVerdictPass) << r.updateLog;
+        const auto download = std::find_if(r.steps.begin(), r.steps.end(),
+                                           [](const StepRecord& s) { return s.name == kStepDownload; });
+        ASSERT_NE(download, r.steps.end());
+        EXPECT_EQ(download->records, run->controller->CallCount(sim::Operation::DevIAPWriteBlock));
+    }
 }
 
 TEST(RunRecorderVersion, TheProgramVersionComesFromThePageTitle) {

@@ -5,10 +5,15 @@
 #include "history/HistoryLocation.h"
 #include "history/ReportFormat.h"
 #include "history/RunFilterSql.h"
+#include "history/RunOwner.h"
 #include "history/RunRecordJson.h"
 #include "history/RunStats.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <set>
 
 namespace overta::history::testing {
 namespace {
@@ -105,7 +110,8 @@ TEST(HistoryLocation, WhereTheHistoryLives) {
         {"postgresql://line/db", "/state", nullptr, "/state/overta/history.sqlite", "postgresql://line/db", false},
         {"postgres://u:secret@line/db", nullptr, "/h", "/h/.local/state/overta/history.sqlite",
          "postgres://u:secret@line/db", false},
-        {"mysql://line", "/state", nullptr, "/state/overta/history.sqlite", "", true},
+        {"mysql://u:secret@line", "/state", nullptr, "/state/overta/history.sqlite", "", true},
+        {"postgresq://line/db?password=secret", "/state", nullptr, "/state/overta/history.sqlite", "", true},
     };
     for (const auto& c : cases) {
         const auto location = ParseHistoryLocation(c.setting, c.xdg, c.home);
@@ -137,11 +143,129 @@ TEST(RunFilterSql, ValuesTravelAsParameters) {
               " WHERE station = $1 AND firmware = $2 AND verdict = $3");
 }
 
-TEST(RunFilterSql, RunIdPrefixesCarryNoWildcard) {
-    EXPECT_EQ(RunIdPattern("0b6c"), "0b6c%");
-    EXPECT_EQ(RunIdPattern("0b6c1d2e-0000-4000-8000-000000000001"), "0b6c1d2e-0000-4000-8000-000000000001%");
-    for (const char* bad : {"", "0b6", "0b6c%", "0b6_c", "zzzz", "0b6c1d2e-0000-4000-8000-0000000000011"})
-        EXPECT_EQ(RunIdPattern(bad), "") << bad;
+TEST(RunFilterSql, ARunIdPrefixIsARangeOfTheKey) {
+    struct Case {
+        const char* prefix;
+        const char* low;  // nullptr: not a prefix of a run id
+        const char* high;
+    };
+    const Case cases[] = {
+        {"0b6c", "0b6c", "0b6d"},
+        {"0B6C1D", "0b6c1d", "0b6c1e"},  // typed in upper case; ids are stored in lower case
+        {"0b69", "0b69", "0b6:"},
+        {"0b6f", "0b6f", "0b6g"},
+        {"0b6c1d2e-", "0b6c1d2e-", "0b6c1d2e."},
+        {"0b6c1d2e-0000-4000-8000-000000000001", "0b6c1d2e-0000-4000-8000-000000000001",
+         "0b6c1d2e-0000-4000-8000-000000000002"},
+        {"", nullptr, nullptr},
+        {"0b6", nullptr, nullptr},
+        {"0b6c%", nullptr, nullptr},
+        {"0b6_c", nullptr, nullptr},
+        {"zzzz", nullptr, nullptr},
+        {"0b6c1d2e-0000-4000-8000-0000000000011", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const auto range = RunIdPrefixRange(c.prefix);
+        ASSERT_EQ(range.has_value(), c.low != nullptr) << c.prefix;
+        if (!range) continue;
+        EXPECT_EQ(range->low, c.low) << c.prefix;
+        EXPECT_EQ(range->high, c.high) << c.prefix;
+    }
+}
+
+TEST(HistoryLocation, AServerUrlIsShownWithoutItsPassword) {
+    struct Case {
+        const char* url;
+        const char* shown;
+        bool password;
+    };
+    const Case cases[] = {
+        {"postgresql://line/db", "postgresql://line/db", false},
+        {"postgresql://u@line/db", "postgresql://u@line/db", false},
+        {"postgresql://u:s3cret@line:5433/db", "postgresql://u:***@line:5433/db", true},
+        {"postgres://u:p@ss@line/db", "postgres://u:***@line/db", true},  // an unescaped '@' in the password
+        {"postgresql://u:s3%zzcret@line/db", "postgresql://u:***@line/db", true},  // malformed, masked all the same
+        {"postgresql:///db?host=/run/pg&password=s3cret&user=u", "postgresql:///db?host=/run/pg&password=***&user=u",
+         true},
+        {"postgresql://line/db?pass%77ord=s3cret", "postgresql://line/db?pass%77ord=***", true},
+        {"postgresql://u:@line/db?password=", "postgresql://u:@line/db?password=", false},
+        {"postgresql://line/db?passwords=x&options=-c%20a%3Db", "postgresql://line/db?passwords=x&options=-c%20a%3Db",
+         false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MaskedUrl(c.url), c.shown) << c.url;
+        EXPECT_EQ(UrlHasPassword(c.url), c.password) << c.url;
+    }
+}
+
+TEST(RunRecordJson, TextsForTheServerAreValidUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"UNIT-0001", "UNIT-0001"},
+        {"\xE9T\xE9", "\xEF\xBF\xBDT\xEF\xBF\xBD"},  // single-byte code page
+        {"caf\xC3\xA9", "caf\xC3\xA9"},                    // already UTF-8
+        {"\xC3", "\xEF\xBF\xBD"},                          // a sequence cut short
+        {"", ""},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(ValidUtf8(in), out) << in;
+}
+
+TEST(RunOwner, RunIdsAreVersion4UuidsInLowerCase) {
+    struct Case {
+        unsigned char bytes[16];
+        const char* text;
+    };
+    const Case cases[] = {
+        {{0}, "00000000-0000-4000-8000-000000000000"},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         "ffffffff-ffff-4fff-bfff-ffffffffffff"},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, "00010203-0405-4607-8809-0a0b0c0d0e0f"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UuidText(c.bytes), c.text);
+    const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    std::set<std::string> ids;
+    for (int i = 0; i < 100; ++i) {
+        const std::string id = NewRunId();
+        EXPECT_TRUE(std::regex_match(id, form)) << id;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 100u) << "every run its own id";
+}
+
+TEST(RunOwner, EveryReaderShowsAndSelectsAGoneRunTheSameWay) {
+    const int self = ::getpid();
+    const std::int64_t selfStart = ProcessStartTicks(self);
+    ASSERT_NE(selfStart, 0);
+    struct Case {
+        const char* stored;
+        const char* station;
+        bool alive;  // its process is this test's
+        const char* filter;
+        const char* shown;  // nullptr: not selected
+    };
+    const Case cases[] = {
+        {"started", "here", false, "", "interrupted"},
+        {"started", "here", false, "interrupted", "interrupted"},
+        {"started", "here", false, "started", nullptr},
+        {"started", "here", true, "started", "started"},
+        {"started", "here", true, "interrupted", nullptr},
+        {"started", "there", false, "started", "started"},  // another station's run: not ours to judge
+        {"started", "there", false, "interrupted", nullptr},
+        {"interrupted", "here", false, "interrupted", "interrupted"},
+        {"pass", "here", false, "", "pass"},
+        {"pass", "here", false, "fail", nullptr},
+    };
+    for (const auto& c : cases) {
+        RunFilter filter;
+        filter.verdict = c.filter;
+        const auto shown =
+            SelectedVerdict(filter, c.stored, c.station, c.alive ? self : 0, c.alive ? selfStart : 5, "here");
+        SCOPED_TRACE(std::string(c.stored) + " at " + c.station + (c.alive ? " (alive)" : " (gone)") + ", filter " +
+                     c.filter);
+        ASSERT_EQ(shown.has_value(), c.shown != nullptr);
+        if (shown) {
+            EXPECT_EQ(*shown, c.shown);
+        }
+    }
 }
 
 TEST(RunStats, NearestRankPercentiles) {
@@ -166,12 +290,12 @@ TEST(RunStats, NearestRankPercentiles) {
 TEST(RunStats, RunsAreGroupedByDayStationAndFirmware) {
     StatsAccumulator stats;
     const StatsInput runs[] = {
-        {"2026-09-21", "s1", "5.20", true, 0, 1000}, {"2026-09-21", "s1", "5.20", false, 2, 3000},
-        {"2026-09-21", "s1", "5.20", true, 1, 2000}, {"2026-09-21", "s1", "5.20", false, 0, -1},
-        {"2026-09-21", "s2", "5.20", true, 0, 500},  {"2026-09-20", "s1", "5.20", true, 0, 800},
-        {"2026-09-21", "s1", "5.30", true, 0, 900},
+        {"2026-09-21", "s1", "5.20", "pass", 0, 1000}, {"2026-09-21", "s1", "5.20", "fail", 2, 3000},
+        {"2026-09-21", "s1", "5.20", "pass", 1, 2000}, {"2026-09-21", "s1", "5.20", "halted", 0, -1},
+        {"2026-09-21", "s2", "5.20", "pass", 0, 500},  {"2026-09-20", "s1", "5.20", "pass", 0, 800},
+        {"2026-09-21", "s1", "5.30", "pass", 0, 900},
     };
-    for (const auto& r : runs) stats.Add(r);
+    for (const auto& r : runs) stats.Add(r, r.verdict == kVerdictPass);
     const auto rows = stats.Rows();
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (StatsRow{"2026-09-20", "s1", "5.20", 1, 1, 0, 800, 800}));
@@ -185,6 +309,13 @@ TEST(ReportFormat, CsvQuotesOnlyWhatNeedsIt) {
     const std::pair<const char*, const char*> cases[] = {
         {"plain", "plain"}, {"", ""}, {"a,b", "\"a,b\""}, {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"two\r\nlines", "\"two\r\nlines\""},
+        // What a spreadsheet would run as a formula is kept as text.
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1+1", "'+1+1"}, {"-2+3", "'-2+3"}, {"@SUM(A1)", "'@SUM(A1)"}, {"\t=1", "'\t=1"},
+        {"=1,2", "\"'=1,2\""}, {"\r=1", "\"'\r=1\""},
+        // Numbers and a lone "-" (no value) stay as they are.
+        {"-", "-"}, {"-12", "-12"}, {"+3.5", "+3.5"}, {"-.5", "-.5"}, {"--1", "'--1"}, {"-1.2.3", "'-1.2.3"},
+        {"a=b", "a=b"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(CsvField(in), out);
     EXPECT_EQ(CsvLine({"a", "b,c", ""}), "a,\"b,c\",\n");

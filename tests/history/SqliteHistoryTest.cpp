@@ -3,6 +3,7 @@
 #include "RecordFixtures.h"
 
 #include "history/RunOwner.h"
+#include "history/RunStats.h"
 #include "history/SqliteHistory.h"
 #include "tests/support/TestFolder.h"
 
@@ -10,7 +11,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 namespace overta::history::testing {
 namespace {
@@ -58,7 +61,7 @@ TEST_F(SqliteHistoryTest, ANewFileIsCreatedInWalModeAtTheCurrentSchema) {
 }
 
 TEST_F(SqliteHistoryTest, AFileOfANewerVersionOrNoFileAtAllIsRefused) {
-    EXPECT_THROW(SqliteHistory(Path(), false), HistoryError);
+    EXPECT_THROW(SqliteHistory(Path(), StoreAccess::Read), HistoryError);
     EXPECT_FALSE(std::filesystem::exists(Path())) << "a reader never creates the file";
     { SqliteHistory create(Path()); }
     Sql(Path(), "PRAGMA user_version=99");
@@ -89,7 +92,8 @@ TEST_F(SqliteHistoryTest, ASavedRecordReadsBackWholeAndASecondSaveReplacesIt) {
     const auto found = store.Find(Id(1).substr(0, 4));
     ASSERT_TRUE(found);
     RunRecord expected = r;
-    expected.updateLog = found->updateLog;  // its one non-UTF-8 byte is replaced (RunRecordJson's test)
+    // Its one non-UTF-8 byte (0xB0) comes back as U+FFFD.
+    expected.updateLog = "[oVertaUpdate] Load Image.\r\n\xEF\xBF\xBD degree\r\noVertaAutoUpdate Result: PASS!";
     EXPECT_EQ(*found, expected);
 }
 
@@ -138,7 +142,7 @@ TEST_F(SqliteHistoryTest, FiltersSelectTheRunsTheySay) {
     int inputs = 0;
     store.ForEachStatsInput(by(&RunFilter::verdict, "pass"), [&](const StatsInput& in) {
         ++inputs;
-        EXPECT_TRUE(in.passed);
+        EXPECT_EQ(in.verdict, kVerdictPass);
         EXPECT_EQ(in.durationMs, 6137);
     });
     EXPECT_EQ(inputs, 4);
@@ -148,8 +152,13 @@ TEST_F(SqliteHistoryTest, ARunIsFoundByAUniquePrefixOnly) {
     SqliteHistory store(Path());
     store.Save(SampleRecord("aaaa1111-0000-4000-8000-000000000001"));
     store.Save(SampleRecord("aaaa2222-0000-4000-8000-000000000002"));
-    EXPECT_TRUE(store.Find("aaaa1"));
-    EXPECT_FALSE(store.Find("aaaa")) << "two runs start so";
+    store.Save(SampleRecord("aaaa2223-0000-4000-8000-000000000003"));
+    store.Save(SampleRecord("aaaa1111-0000-4000-8000-000000000010"));
+    EXPECT_EQ(store.Find("aaaa1111-0000-4000-8000-000000000001")->runId, "aaaa1111-0000-4000-8000-000000000001");
+    EXPECT_EQ(store.Find("AAAA2222")->runId, "aaaa2222-0000-4000-8000-000000000002") << "typed in upper case";
+    EXPECT_EQ(store.Find("aaaa2222-")->runId, "aaaa2222-0000-4000-8000-000000000002");
+    EXPECT_FALSE(store.Find("aaaa1")) << "two runs start so";
+    EXPECT_FALSE(store.Find("aaaa")) << "four runs start so";
     EXPECT_FALSE(store.Find("bbbb"));
     EXPECT_FALSE(store.Find("aa%%"));
 }
@@ -200,14 +209,147 @@ TEST_F(SqliteHistoryTest, StartedRunsWhoseProcessIsGoneBecomeInterrupted) {
 }
 
 TEST_F(SqliteHistoryTest, TwoWritersOnOneFileWaitForEachOther) {
-    SqliteHistory first(Path());
-    SqliteHistory second(Path());
-    for (int i = 0; i < 50; ++i) {
-        first.SaveAndQueue(SampleRecord(Id(2 * i)));
-        second.SaveAndQueue(SampleRecord(Id(2 * i + 1)));
+    // Two processes' worth of connections, started together on a file that
+    // does not exist yet: both create and migrate it, then write at once.
+    std::atomic<int> ready{0};
+    std::string errors[2];
+    const auto writer = [&](int which) {
+        try {
+            ready.fetch_add(1);
+            while (ready.load() < 2) std::this_thread::yield();
+            SqliteHistory store(Path());
+            for (int i = 0; i < 50; ++i) store.SaveAndQueue(SampleRecord(Id(2 * i + which)));
+        } catch (const HistoryError& e) {
+            errors[which] = e.what();
+        }
+    };
+    std::thread first(writer, 0), second(writer, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(errors[0], "");
+    EXPECT_EQ(errors[1], "");
+    SqliteHistory store(Path());
+    EXPECT_EQ(store.List({}).size(), 100u);
+    EXPECT_EQ(store.QueuedCount(), 100u);
+}
+
+TEST_F(SqliteHistoryTest, ARecordWithoutARunIdIsNeverStored) {
+    SqliteHistory store(Path());
+    store.Save(SampleRecord(Id(1)));
+    RunRecord noId = SampleRecord("");
+    EXPECT_THROW(store.Save(noId), HistoryError);
+    EXPECT_THROW(store.SaveAndQueue(noId), HistoryError);
+    EXPECT_THROW(store.SaveMany({SampleRecord(Id(2)), noId}), HistoryError);
+    EXPECT_EQ(store.List({}).size(), 1u) << "nothing of the refused saves is kept";
+    EXPECT_EQ(store.QueuedCount(), 0u);
+}
+
+TEST_F(SqliteHistoryTest, ARecordTheServerRefusedIsSetAsideUntilItIsSavedAgain) {
+    SqliteHistory store(Path());
+    for (int i = 1; i <= 3; ++i) store.SaveAndQueue(SampleRecord(Id(i)));
+    store.SetAside(Id(2), "server: ERROR:  value too long");
+    EXPECT_EQ(store.QueuedCount(), 2u);
+    std::vector<std::string> queued;
+    for (const auto& r : store.QueuedRecords()) queued.push_back(r.runId);
+    EXPECT_EQ(queued, (std::vector<std::string>{Id(1), Id(3)}));
+    const auto aside = store.SetAsideRecords();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].runId, Id(2));
+    EXPECT_EQ(aside[0].why, "server: ERROR:  value too long");
+    store.SaveAndQueue(SampleRecord(Id(2)));  // saved again (a new verdict): another chance
+    EXPECT_EQ(store.QueuedCount(), 3u);
+    EXPECT_TRUE(store.SetAsideRecords().empty());
+}
+
+TEST_F(SqliteHistoryTest, AFileOfTheFirstVersionKeepsItsOutboxWhenMigrated) {
+    {
+        SqliteHistory store(Path());
+        store.SaveAndQueue(SampleRecord(Id(1)));
     }
-    EXPECT_EQ(first.List({}).size(), 100u);
-    EXPECT_EQ(second.QueuedCount(), 100u);
+    Sql(Path(), "ALTER TABLE outbox DROP COLUMN refused; PRAGMA user_version=1");
+    SqliteHistory store(Path());
+    EXPECT_EQ(store.SchemaVersion(), 2);
+    ASSERT_EQ(store.QueuedRecords().size(), 1u);
+    store.SetAside(Id(1), "refused");
+    EXPECT_EQ(store.SetAsideRecords().size(), 1u);
+}
+
+TEST_F(SqliteHistoryTest, AReaderChangesNothingAndNeedsThisProgramsSchema) {
+    { SqliteHistory create(Path()); create.Save(SampleRecord(Id(1))); }
+    // A writer holds the file: a reader does not wait for it.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(Path().c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(writer);
+    try {
+        SqliteHistory reader(Path(), StoreAccess::Read);
+        EXPECT_EQ(reader.List({}).size(), 1u);
+        EXPECT_THROW(reader.Save(SampleRecord(Id(2))), HistoryError) << "a reader cannot write";
+    } catch (const HistoryError& e) {
+        ADD_FAILURE() << "a reader waited for the writer's lock: " << e.what();
+    }
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+
+    struct Case {
+        int version;
+        const char* says;
+    };
+    const Case cases[] = {
+        {0, "holds no run history yet"},
+        {1,
+         "written by an older version (schema 1, this program reads 2); the next oVertaUpdate run that keeps its "
+         "records there brings it up to date"},
+        {99, "written by a newer version (schema 99, this program reads 2)"},
+    };
+    for (const auto& c : cases) {
+        Sql(Path(), ("PRAGMA user_version=" + std::to_string(c.version)).c_str());
+        try {
+            SqliteHistory reader(Path(), StoreAccess::Read);
+            ADD_FAILURE() << "schema " << c.version << " was read";
+        } catch (const HistoryError& e) {
+            EXPECT_EQ(std::string(e.what()), Path() + ": " + c.says) << c.version;
+        }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(Path().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* s = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &s, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(s, 0), c.version) << "a reader never migrates";
+        sqlite3_finalize(s);
+        sqlite3_close(db);
+    }
+}
+
+TEST_F(SqliteHistoryTest, StatsCountAGoneRunAsInterruptedLikeTheLists) {
+    SqliteHistory store(Path());
+    RunRecord alive = SampleRecord(Id(1));
+    alive.verdict = kVerdictStarted;
+    alive.endedAt = 0;
+    alive.pid = ::getpid();
+    alive.processStart = ProcessStartTicks(::getpid());
+    RunRecord gone = alive;
+    gone.runId = Id(2);
+    gone.processStart = 1;
+    RunRecord interrupted = SampleRecord(Id(3));
+    interrupted.verdict = kVerdictInterrupted;
+    RunRecord passed = SampleRecord(Id(4));
+    store.SaveMany({alive, gone, interrupted, passed});
+    const auto runs = [&](const char* verdict) {
+        RunFilter filter;
+        filter.verdict = verdict;
+        const auto rows = ComputeStats(store, filter, "station-1");
+        std::int64_t n = 0;
+        for (const auto& r : rows) n += r.runs;
+        return n;
+    };
+    EXPECT_EQ(runs(""), 4);
+    EXPECT_EQ(runs(kVerdictInterrupted), 2) << "the gone run and the one stored so";
+    EXPECT_EQ(runs(kVerdictStarted), 1) << "only the run whose process lives";
+    EXPECT_EQ(runs(kVerdictPass), 1);
+    // Seen from another station, nothing here can be judged gone.
+    RunFilter started;
+    started.verdict = kVerdictStarted;
+    EXPECT_EQ(ComputeStats(store, started, "elsewhere").at(0).runs, 2);
 }
 
 TEST_F(SqliteHistoryTest, AnUnreadableRecordIsAnErrorNotACrash) {

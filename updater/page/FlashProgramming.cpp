@@ -72,7 +72,58 @@ private:
     bool first_ = true;
 };
 
+// How many of `available` records a table whose header says `count` writes.
+std::size_t RecordsWritten(std::uint16_t count, std::size_t available) {
+    return std::min<std::size_t>(count, available);
+}
+
+// How many code records a container image writes: its descriptor's count
+// read as signed, capped at what the image can hold.
+int CodeRecordsWritten(std::uint16_t count) {
+    return std::clamp<int>(static_cast<std::int16_t>(count), 0, static_cast<int>(image::kCodeRecordCapacity));
+}
+
+// A container image's header says whether section records follow the code.
+bool HasSections(const std::array<std::uint8_t, image::kContainerHeaderSize>& header) {
+    return static_cast<std::int16_t>(platform::GetU16(header, image::kContainerHeaderSizeAt)) ==
+           image::kContainerHeaderWithSections;
+}
+
+// The sections a container image's download goes through, and the records
+// it writes of section j (when the reader found that section valid).
+std::size_t SectionsWritten(const std::array<std::uint8_t, image::kContainerHeaderSize>& header) {
+    return std::min<std::size_t>(platform::GetU16(header, image::kSectionCountAt), image::kSectionCapacity);
+}
+std::size_t SectionRecordsWritten(const std::array<std::uint8_t, image::kContainerHeaderSize>& header, std::size_t j) {
+    return std::min<std::size_t>(platform::GetU16(header, image::kSectionRecordCountAt + 2 * j),
+                                 image::kSectionRecordCapacity);
+}
+
+// The title names the version the page reports.
+static_assert(std::string_view(CUpdatePage::kTitleBase).substr(std::string_view("oVertaUpdate v").size(),
+                                                                CUpdatePage::kProgramVersion.size()) ==
+              CUpdatePage::kProgramVersion);
+
 }  // namespace
+
+std::int64_t CUpdatePage::DownloadRecordCount() const {
+    if (info_.typeCode.load() == 1) {
+        const auto& header = image_->containerHeader;
+        std::int64_t total = CodeRecordsWritten(
+            platform::GetU16(image_->descriptors, image::kDescriptorSize + image::kDescriptorCountAt));
+        if (HasSections(header))
+            for (std::size_t j = 0; j < SectionsWritten(header); ++j)
+                if (image_->sections[j].valid) total += static_cast<std::int64_t>(SectionRecordsWritten(header, j));
+        return total;
+    }
+    const auto& header = image_->blockHeader;
+    std::int64_t total = static_cast<std::int64_t>(
+        RecordsWritten(platform::GetU16(header, image::kMainRecordCountAt), image::kMainRecordCapacity));
+    for (std::size_t table = 0; table < image::kExtensionTableCount; ++table)
+        total += static_cast<std::int64_t>(
+            RecordsWritten(platform::GetU16(header, image::kExtensionCountAt[table]), image::kExtensionTableCapacity));
+    return total;
+}
 
 std::string CUpdatePage::PercentText(int percent) { return PercentTextOf(percent); }
 
@@ -163,7 +214,7 @@ void CUpdatePage::WriteRecords(std::uint16_t count, std::span<const std::uint8_t
     if (count == 0) return;
     // The image readers never accept more records than a run can hold; a
     // run is still written no further than the records it was given.
-    const std::size_t total = std::min<std::size_t>(count, records.size() / kFlashRecordSize);
+    const std::size_t total = RecordsWritten(count, records.size() / kFlashRecordSize);
     view_.SetProgress(kIdcDownloadBar, {0, count, 0, 1});
     DownloadProgress progress(view_, downloadPercentText_);
     for (std::size_t i = 0; i < total; ++i) {
@@ -247,9 +298,7 @@ int CUpdatePage::DownloadContainerImage() {
     if (!PrepareLoader(platform::BoxIcon::None, "[oVertaUpdate] Erase Firmware Fail!\r\n")) return 0;
 
     const auto& header = image_->containerHeader;
-    const bool withSections =
-        static_cast<std::int16_t>(platform::GetU16(header, image::kContainerHeaderSizeAt)) ==
-        image::kContainerHeaderWithSections;
+    const bool withSections = HasSections(header);
 
     // Writes one record as it stands in the image; false after its failure
     // was reported.
@@ -263,7 +312,7 @@ int CUpdatePage::DownloadContainerImage() {
     };
 
     const std::uint16_t count = platform::GetU16(image_->descriptors, image::kDescriptorSize + image::kDescriptorCountAt);
-    const int signedCount = std::min<int>(static_cast<std::int16_t>(count), image::kCodeRecordCapacity);
+    const int signedCount = CodeRecordsWritten(count);
     SetBarRange(kIdcDownloadBar, 0, static_cast<std::uint16_t>(count - 1));
     DownloadProgress progress(view_, downloadPercentText_);
     for (int i = 0; i < signedCount; ++i) {
@@ -282,15 +331,13 @@ int CUpdatePage::DownloadContainerImage() {
     if (withSections) {
         const int sections = platform::GetU16(header, image::kSectionCountAt);
         SetBarRange(kIdcDownloadBar, 0, sections - 1);
-        for (int j = 0; j < sections && j < static_cast<int>(image::kSectionCapacity); ++j) {
+        for (int j = 0; j < static_cast<int>(SectionsWritten(header)); ++j) {
             SetBar(kIdcDownloadBar, j);
             downloadPercentText_ = PercentText(100 * (j + 1) / sections);
             const auto& section = image_->sections[static_cast<std::size_t>(j)];
             if (!section.valid) continue;
             services_.loop.ProcessPendingPaint();
-            const std::size_t records = std::min<std::size_t>(
-                platform::GetU16(header, image::kSectionRecordCountAt + 2 * static_cast<std::size_t>(j)),
-                image::kSectionRecordCapacity);
+            const std::size_t records = SectionRecordsWritten(header, static_cast<std::size_t>(j));
             for (std::size_t k = 0; k < records; ++k) {
                 const auto record = section.records[k];
                 if (!image::RecordChecksumMatches(record)) {

@@ -51,6 +51,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace overta::page {
 
@@ -144,6 +145,11 @@ public:
     const UpdateSettings& Settings() const { return settings_; }
     UpdateSettings& Settings() { return settings_; }
     int TargetIndex() const { return targetIndex_; }
+    // The target set a run's texts come from: the chosen one, else set 1.
+    int TargetSet() const { return targetIndex_ >= 0 && targetIndex_ <= 2 ? targetIndex_ : 0; }
+    // The records the download writes from the loaded image, counted as the
+    // writer counts them (each table capped as it is written).
+    std::int64_t DownloadRecordCount() const;
     device::HidHandle DeviceHandle() const { return deviceHandle_; }
     const device::HidDeviceRecord& DeviceRecord() const { return deviceRecord_; }
     const std::string& StatusText() const { return statusText_; }
@@ -164,8 +170,9 @@ public:
     // Who is told about each run (the run history); nobody by default.
     void SetRunObserver(RunObserver* observer) { runObserver_ = observer != nullptr ? observer : &NoRunObserver(); }
 
-    // The banner text the page starts with.
+    // The banner text the page starts with, and the version it names.
     static constexpr const char* kTitleBase = "oVertaUpdate v2.3.2.7 For ";
+    static constexpr std::string_view kProgramVersion = "2.3.2.7";
     static constexpr const char* kTitleMaker = "ZK";
 
 private:

@@ -42,7 +42,7 @@ workflow::WorkflowOutput CUpdatePage::Output() {
 // The target texts of the chosen set: 0 model, 1 version, 2 CRC,
 // 3 parameter CRC, 4 parameter version.
 std::string& CUpdatePage::TargetText(int which) {
-    const int set = targetIndex_ >= 0 && targetIndex_ <= 2 ? targetIndex_ : 0;
+    const int set = TargetSet();
     std::string* texts[5][3] = {
         {&settings_.TargetModel1, &settings_.TargetModel2, &settings_.TargetModel3},
         {&settings_.TargetVersion1, &settings_.TargetVersion2, &settings_.TargetVersion3},

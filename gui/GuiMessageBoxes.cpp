@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 
-#include "console/ConsoleMessageBoxes.h"
 #include "gui/GuiMessageLoop.h"
 #include "gui/GuiModal.h"
 
@@ -19,7 +18,7 @@ void GuiMessageBoxes::Configure(QMessageBox& box, std::string_view text, std::st
                                 BoxButtons buttons, BoxIcon icon) {
     box.setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
     // CR LF line breaks become the window's own; the text is otherwise shown as given.
-    const std::string shown = console::ConsoleMessageBoxes::DisplayText(text);
+    const std::string shown = platform::BoxText(text);
     box.setText(QString::fromStdString(shown));
     box.setTextFormat(Qt::PlainText);
     switch (icon) {

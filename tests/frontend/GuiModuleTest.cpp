@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 
 #include "apps/frontend/GuiModule.h"
 #include "tests/support/ChildProcess.h"
@@ -125,6 +126,38 @@ TEST_F(ToolsBesideTheModuleTest, TheTerminalNeedsNoModuleAndTheWindowsRefuseAMis
             EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
             EXPECT_EQ(refused.out, "");
         }
+    }
+}
+
+// With the module beside them the copies open their windows (Qt's offscreen
+// platform here): no line on the terminal, and each waits on its first box
+// (no controller) until it is ended.
+TEST_F(ToolsBesideTheModuleTest, TheWindowsComeFromTheModuleBesideTheTool) {
+    std::filesystem::copy_file(OVERTA_GUI_MODULE, folder_ / "liboverta_gui.so");
+    for (const auto& [built, name] : kTools) {
+        SCOPED_TRACE(name);
+        const bool suite = std::string(name) == "oVerta8350Suite";
+        ChildProcess child(Path(name), suite ? std::vector<std::string>{"-cDumpUniformityTable"} : std::vector<std::string>{},
+                           {{"OVERTA_UI", "gui"},
+                            {"QT_QPA_PLATFORM", "offscreen"},
+                            {"DISPLAY", ":overta-none"},
+                            {"WAYLAND_DISPLAY", ""},
+                            {"OVERTA_HOME", Path("home")},
+                            {"OVERTA_DEVICE", "sim:" + Path("none.sock")},
+                            {"OVERTA_HISTORY", "sqlite:" + Path("history.sqlite")},
+                            {"XDG_CONFIG_HOME", Path("config")}},
+                           folder_, "windows");
+        ASSERT_TRUE(child.Started());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_TRUE(child.Running()) << child.Err();
+        child.Signal(SIGTERM);
+        const int code = child.Wait();
+        if (!suite) {
+            EXPECT_EQ(code, 0) << "SIGTERM ends the update tool as closing its window does";
+        }
+        EXPECT_EQ(child.Out(), "");
+        // Qt's offscreen platform says things of its own; the tool says nothing.
+        EXPECT_EQ(child.Err().find(std::string(name) + ": "), std::string::npos) << child.Err();
     }
 }
 

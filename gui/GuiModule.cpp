@@ -8,7 +8,7 @@
 
 extern "C" {
 
-OVERTA_GUI_EXPORT std::uint32_t OvertaGuiInterfaceVersion() { return kGuiModuleInterfaceVersion; }
+OVERTA_GUI_EXPORT std::uint32_t OvertaGuiInterfaceVersion() { return overta::gui::kGuiModuleInterfaceVersion; }
 
 OVERTA_GUI_EXPORT overta::UpdateFrontEnd* OvertaGuiMakeUpdateFrontEnd(int* argc, char** argv,
                                                                       overta::platform::DebugOutput* debug,

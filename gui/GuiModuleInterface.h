@@ -24,10 +24,14 @@ class SuiteFrontEnd;
 }
 }  // namespace overta
 
+namespace overta::gui {
+
 inline constexpr const char* kGuiModuleFileName = "liboverta_gui.so";
 
 // Raised whenever the types that cross between a tool and the module change.
 inline constexpr std::uint32_t kGuiModuleInterfaceVersion = 1;
+
+}  // namespace overta::gui
 
 // Every entry point as X(name), in the order the loader resolves them.
 #define OVERTA_GUI_MODULE_FUNCTIONS(X) \

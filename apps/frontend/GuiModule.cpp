@@ -34,10 +34,10 @@ std::unique_ptr<const GuiModule> LoadGuiModule(const std::string& path, std::str
     // of this one, and its version is then the real reason.
     if (module->OvertaGuiInterfaceVersion != nullptr) {
         const std::uint32_t version = module->OvertaGuiInterfaceVersion();
-        if (version != kGuiModuleInterfaceVersion) {
+        if (version != gui::kGuiModuleInterfaceVersion) {
             ::dlclose(library);
             return fail("implements interface version " + std::to_string(version) + ", this program needs version " +
-                        std::to_string(kGuiModuleInterfaceVersion));
+                        std::to_string(gui::kGuiModuleInterfaceVersion));
         }
     }
     if (!missing.empty()) {
@@ -48,6 +48,6 @@ std::unique_ptr<const GuiModule> LoadGuiModule(const std::string& path, std::str
     return module;
 }
 
-std::string GuiModulePath() { return platform::FolderOf(platform::ModuleFileName()) + kGuiModuleFileName; }
+std::string GuiModulePath() { return platform::FolderOf(platform::ModuleFileName()) + gui::kGuiModuleFileName; }
 
 }  // namespace overta::frontend

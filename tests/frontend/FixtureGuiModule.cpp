@@ -3,5 +3,5 @@
 #include "gui/GuiModuleInterface.h"
 
 extern "C" __attribute__((visibility("default"))) std::uint32_t OvertaGuiInterfaceVersion() {
-    return kGuiModuleInterfaceVersion + FIXTURE_VERSION_OFFSET;
+    return overta::gui::kGuiModuleInterfaceVersion + FIXTURE_VERSION_OFFSET;
 }

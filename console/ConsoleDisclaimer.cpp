@@ -4,7 +4,6 @@
 #include "updater/workflow/DisclaimerText.h"
 
 #include <cctype>
-#include <cstring>
 
 namespace overta::console {
 
@@ -13,9 +12,9 @@ constexpr const char* kQuestion = "Accept or Deny? [a/d] ";
 constexpr const char* kNoTerminal = "No terminal to accept the declaration on: not accepted.\n";
 }  // namespace
 
-ConsoleDisclaimer::ConsoleDisclaimer(std::FILE* in, std::FILE* out, bool interactive, std::string_view text,
-                                     std::string recordPath, platform::DebugOutput& debug)
-    : in_(in), out_(out), interactive_(interactive), text_(text), session_(std::move(recordPath), debug) {}
+ConsoleDisclaimer::ConsoleDisclaimer(TerminalInput& in, std::FILE* out, std::string_view text, std::string recordPath,
+                                     platform::DebugOutput& debug)
+    : in_(in), out_(out), text_(text), session_(std::move(recordPath), debug) {}
 
 void ConsoleDisclaimer::StartDisclaimer() {
     if (!session_.Open(withButtons)) {
@@ -44,7 +43,7 @@ void ConsoleDisclaimer::PrintText() {
 }
 
 void ConsoleDisclaimer::AskUntilAnswered() {
-    if (!interactive_) {
+    if (!in_.IsTerminal()) {
         std::fputs(kNoTerminal, out_);
         std::fflush(out_);
         session_.CloseRequest();
@@ -53,19 +52,15 @@ void ConsoleDisclaimer::AskUntilAnswered() {
     while (!session_.CloseRequested()) {
         std::fputs(kQuestion, out_);
         std::fflush(out_);
-        char line[64];
-        if (std::fgets(line, sizeof line, in_) == nullptr) {
+        const std::optional<std::string> line = in_.ReadLine();
+        if (!line) {
             std::fputs("\n", out_);
             session_.CloseRequest();  // the terminal is gone: not answered
             break;
         }
-        // Only the first character of a line answers; drop the rest of a long one.
-        if (std::strchr(line, '\n') == nullptr) {
-            int c = 0;
-            while ((c = std::fgetc(in_)) != EOF && c != '\n') {
-            }
-        }
-        switch (std::tolower(static_cast<unsigned char>(line[0]))) {
+        // Only the first character of a line answers.
+        if (line->empty()) continue;
+        switch (std::tolower(static_cast<unsigned char>(line->front()))) {
             case 'a': session_.ClickAccept(); break;
             case 'd': session_.ClickDeny(); break;
             default: break;

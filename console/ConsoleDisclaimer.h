@@ -13,6 +13,7 @@
 // and the disclaimer ends at StopDisclaimer.
 #pragma once
 
+#include "console/TerminalInput.h"
 #include "updater/workflow/Disclaimer.h"
 #include "updater/workflow/DisclaimerSession.h"
 
@@ -25,8 +26,8 @@ namespace overta::console {
 class ConsoleDisclaimer : public workflow::Disclaimer {
 public:
     // `recordPath`: the acceptance record, empty when there is no
-    // configuration folder. `interactive`: standard input is a terminal.
-    ConsoleDisclaimer(std::FILE* in, std::FILE* out, bool interactive, std::string_view text, std::string recordPath,
+    // configuration folder.
+    ConsoleDisclaimer(TerminalInput& in, std::FILE* out, std::string_view text, std::string recordPath,
                       platform::DebugOutput& debug);
 
     void StartDisclaimer() override;
@@ -36,9 +37,8 @@ private:
     void PrintText();
     void AskUntilAnswered();
 
-    std::FILE* in_;
+    TerminalInput& in_;
     std::FILE* out_;
-    bool interactive_;
     std::string text_;
     workflow::DisclaimerSession session_;
 };

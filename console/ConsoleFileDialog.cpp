@@ -2,8 +2,7 @@
 
 namespace overta::console {
 
-ConsoleFileDialog::ConsoleFileDialog(std::FILE* in, std::FILE* out, bool interactive)
-    : in_(in), out_(out), interactive_(interactive) {}
+ConsoleFileDialog::ConsoleFileDialog(TerminalInput& in, std::FILE* out) : in_(in), out_(out) {}
 
 std::optional<std::string> ConsoleFileDialog::OpenFile(const platform::FileDialogRequest& request) {
     std::fputs("[Open] ", out_);
@@ -11,15 +10,14 @@ std::optional<std::string> ConsoleFileDialog::OpenFile(const platform::FileDialo
     for (std::size_t i = 0; i < pairs.size(); ++i)
         std::fprintf(out_, "%s%s (%s)", i ? ", " : "", pairs[i].first.c_str(), pairs[i].second.c_str());
     std::fputs("\n", out_);
-    if (!interactive_) {
+    if (!in_.IsTerminal()) {
         std::fputs("[Open] no terminal to choose a file on: cancelled\n", out_);
         std::fflush(out_);
         return std::nullopt;
     }
     std::fprintf(out_, "Image file [%s]: ", request.initialName.c_str());
     std::fflush(out_);
-    std::string path;
-    for (int c = std::fgetc(in_); c != EOF && c != '\n'; c = std::fgetc(in_)) path.push_back(static_cast<char>(c));
+    std::string path = in_.ReadLine().value_or("");
     while (!path.empty() && (path.back() == '\r' || path.back() == ' ')) path.pop_back();
     if (path.empty()) return std::nullopt;
     return path;

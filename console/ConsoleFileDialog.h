@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "console/TerminalInput.h"
 #include "platform/FileDialog.h"
 
 namespace overta::console {
@@ -14,13 +15,12 @@ namespace overta::console {
 // Unlike the desktop dialog it holds the loop while it waits for the line.
 class ConsoleFileDialog final : public platform::FileDialog {
 public:
-    ConsoleFileDialog(std::FILE* in, std::FILE* out, bool interactive);
+    ConsoleFileDialog(TerminalInput& in, std::FILE* out);
     std::optional<std::string> OpenFile(const platform::FileDialogRequest& request) override;
 
 private:
-    std::FILE* in_;
+    TerminalInput& in_;
     std::FILE* out_;
-    bool interactive_;
 };
 
 }  // namespace overta::console

@@ -10,8 +10,8 @@
 #include "console/ConsoleMessageBoxes.h"
 #include "console/ConsolePageView.h"
 #include "console/ConsolePausePrompt.h"
-#include "platform/ProgramFolder.h"
 #include "platform/RealTimeMessageLoop.h"
+#include "console/TerminalInput.h"
 #include "updater/workflow/DisclaimerRecord.h"
 #include "updater/workflow/DisclaimerText.h"
 
@@ -19,21 +19,13 @@ namespace overta::console {
 
 namespace {
 
-bool InputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
-
-// The acceptance record lives in the user's configuration folder; without
-// one there is no record and the disclaimer asks at every start.
-std::string DisclaimerRecordPath() {
-    const std::string configFolder = platform::ConfigFolder();
-    return configFolder.empty() ? std::string() : workflow::AcceptanceRecordPath(configFolder);
-}
-
 class ConsoleUpdateFrontEnd final : public UpdateFrontEnd {
 public:
     explicit ConsoleUpdateFrontEnd(platform::DebugOutput& debug)
-        : boxes_(MakeConsoleMessageBoxes(loop_)),
-          fileDialog_(stdin, stdout, InputIsTerminal()),
-          disclaimer_(stdin, stdout, InputIsTerminal(), workflow::kDisclaimerText, DisclaimerRecordPath(), debug),
+        : boxes_(MakeConsoleMessageBoxes(loop_, input_)),
+          fileDialog_(input_, stdout),
+          pause_(input_),
+          disclaimer_(input_, stdout, workflow::kDisclaimerText, workflow::UserAcceptanceRecordPath(), debug),
           view_(stdout, ::isatty(STDOUT_FILENO) != 0) {}
 
     platform::MessageLoop& Loop() override { return loop_; }
@@ -45,6 +37,7 @@ public:
     void Detach(page::CUpdatePage& page) override { page.View().RemoveObserver(&view_); }
 
 private:
+    TerminalInput input_{STDIN_FILENO};
     platform::RealTimeMessageLoop loop_;
     std::unique_ptr<platform::MessageBoxes> boxes_;
     ConsoleFileDialog fileDialog_;
@@ -55,13 +48,14 @@ private:
 
 class ConsoleSuiteFrontEnd final : public suite::SuiteFrontEnd {
 public:
-    ConsoleSuiteFrontEnd() : boxes_(MakeConsoleMessageBoxes(loop_)), warning_(stdout) {}
+    ConsoleSuiteFrontEnd() : boxes_(MakeConsoleMessageBoxes(loop_, input_)), warning_(stdout) {}
 
     platform::MessageLoop& Loop() override { return loop_; }
     platform::MessageBoxes& Boxes() override { return *boxes_; }
     suite::DontTouchWarning& Warning() override { return warning_; }
 
 private:
+    TerminalInput input_{STDIN_FILENO};
     platform::RealTimeMessageLoop loop_;
     std::unique_ptr<platform::MessageBoxes> boxes_;
     ConsoleDontTouchWarning warning_;

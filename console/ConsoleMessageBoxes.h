@@ -16,6 +16,7 @@
 #include <ostream>
 #include <string>
 
+#include "console/TerminalInput.h"
 #include "platform/MessageBoxes.h"
 #include "platform/MessageLoop.h"
 
@@ -24,28 +25,23 @@ namespace overta::console {
 class ConsoleMessageBoxes final : public platform::MessageBoxes {
 public:
     // answerSetting: the value of OVERTA_ANSWER (nullopt when unset).
-    ConsoleMessageBoxes(platform::MessageLoop& loop, std::ostream& out, int inputFd, std::optional<std::string> answerSetting);
+    ConsoleMessageBoxes(platform::MessageLoop& loop, std::ostream& out, TerminalInput& input,
+                        std::optional<std::string> answerSetting);
 
     platform::BoxAnswer Show(platform::Window* owner, std::string_view text, std::string_view caption,
                              platform::BoxButtons buttons, platform::BoxIcon icon) override;
 
-    // The text as the terminal shows it.
-    static std::string DisplayText(std::string_view text);
-
 private:
     platform::BoxAnswer AskTerminal();
-    // One line from the terminal; nullopt at end of input.
-    std::optional<std::string> ReadLineWhileLoopRuns();
 
     platform::MessageLoop& loop_;
     std::ostream& out_;
-    int inputFd_;
+    TerminalInput& input_;
     std::optional<std::string> answerSetting_;
-    std::string pending_;  // bytes read past the end of the last answer line
 };
 
-// The boxes of a program on the terminal: standard input and output, with
-// OVERTA_ANSWER for unattended Yes/No questions.
-std::unique_ptr<platform::MessageBoxes> MakeConsoleMessageBoxes(platform::MessageLoop& loop);
+// The boxes of a program on the terminal: `input` (standard input) and
+// standard output, with OVERTA_ANSWER for unattended Yes/No questions.
+std::unique_ptr<platform::MessageBoxes> MakeConsoleMessageBoxes(platform::MessageLoop& loop, TerminalInput& input);
 
 }  // namespace overta::console

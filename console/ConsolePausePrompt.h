@@ -5,6 +5,7 @@
 
 #include <ostream>
 
+#include "console/TerminalInput.h"
 #include "platform/PausePrompt.h"
 
 namespace overta::console {
@@ -15,13 +16,13 @@ namespace overta::console {
 // to press a key, and blocking would stop the line.
 class ConsolePausePrompt final : public platform::PausePrompt {
 public:
-    ConsolePausePrompt(int inputFd, std::ostream& out);
-    ConsolePausePrompt();  // standard input and output
+    ConsolePausePrompt(TerminalInput& input, std::ostream& out);
+    explicit ConsolePausePrompt(TerminalInput& input);  // standard output
 
     void Pause() override;
 
 private:
-    int inputFd_;
+    TerminalInput& input_;
     std::ostream& out_;
 };
 

@@ -11,16 +11,16 @@
 #include <chrono>
 #include <thread>
 
+#include "gui/GuiColour.h"
 #include "gui/GuiFonts.h"
 #include "gui/GuiIcon.h"
+#include "platform/SystemClock.h"
 
 namespace overta::gui {
 
 using namespace workflow;
 
 namespace {
-
-QColor ToQColor(const workflow::Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
 // A rectangle drawn as the desktop draws one with its default pen and brush:
 // a one-pixel black outline over white, the right and bottom edges inside.
@@ -31,11 +31,6 @@ void DrawRectangle(QPainter& painter, const Rect& r) {
 }
 
 QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-
-std::uint32_t TickCount() {
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 }  // namespace
 
@@ -164,13 +159,14 @@ void GuiDisclaimer::StartDisclaimer() {
 }
 
 void GuiDisclaimer::RunWindowLoop() {
-    std::uint32_t lastPaint = TickCount();
+    const platform::SystemClock clock;
+    std::uint32_t lastPaint = clock.TickCount();
     while (!session_.CloseRequested()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const std::uint32_t now = TickCount();
+        const std::uint32_t now = clock.TickCount();
         if (DisclaimerPaintDue(now, lastPaint)) {
             window_->Paint();
-            lastPaint = TickCount();
+            lastPaint = clock.TickCount();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kDisclaimerLoopSleepMs));
     }

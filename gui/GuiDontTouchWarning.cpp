@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "gui/GuiColour.h"
 #include "gui/GuiFonts.h"
 
 namespace overta::gui {
@@ -17,7 +18,6 @@ constexpr int kNormalWeight = 400;
 // tool's thread then sleeps while raw data arrive and takes no events.
 constexpr int kExposeWaitMs = 500;
 
-QColor ToQColor(const suite::Rgb& rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 }  // namespace
 
 QImage PaintDontTouch(std::string_view text, QSize size) {

@@ -2,10 +2,8 @@
 
 #include <QApplication>
 
+#include <unistd.h>
 #include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <string_view>
 
 #include "console/ConsolePausePrompt.h"
 #include "gui/GuiDisclaimer.h"
@@ -16,7 +14,6 @@
 #include "gui/GuiMessageBoxes.h"
 #include "gui/GuiMessageLoop.h"
 #include "gui/GuiPageView.h"
-#include "platform/ProgramFolder.h"
 #include "updater/workflow/DisclaimerRecord.h"
 #include "updater/workflow/DisclaimerText.h"
 
@@ -33,26 +30,15 @@ std::unique_ptr<QApplication> MakeApplication(int& argc, char** argv) {
     return app;
 }
 
-// Whether the X server Qt is about to use answers. Only the X11 platform is
-// checked (the one Qt takes when DISPLAY is set and nothing else is asked
-// for); Wayland and the others decide for themselves.
-bool DisplayAnswers(std::string* error) {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    const std::string_view asked = platform ? platform : "";
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const bool x11 = asked.substr(0, 3) == "xcb" || (asked.empty() && !(wayland && *wayland));
-    if (!x11 || display == nullptr || *display == '\0') return true;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+// Whether the X server the windows go to answers; an empty name: the windows
+// go to no X server (the front-end choice decided which display they use).
+bool DisplayAnswers(const std::string& x11Display, std::string* error) {
+    if (x11Display.empty()) return true;
+    xcb_connection_t* connection = xcb_connect(x11Display.c_str(), nullptr);
     const bool answers = xcb_connection_has_error(connection) == 0;
     xcb_disconnect(connection);
-    if (!answers && error) *error = std::string("cannot open the display ") + display;
+    if (!answers && error) *error = "cannot open the display " + x11Display;
     return answers;
-}
-
-std::string DisclaimerRecordPath() {
-    const std::string configFolder = platform::ConfigFolder();
-    return configFolder.empty() ? std::string() : workflow::AcceptanceRecordPath(configFolder);
 }
 
 class GuiUpdateFrontEnd final : public UpdateFrontEnd {
@@ -61,7 +47,8 @@ public:
         : app_(MakeApplication(argc, argv)),
           boxes_(loop_, [this](platform::Window*) -> QWidget* { return view_.get(); }),
           fileDialog_(loop_, [this](platform::Window*) -> QWidget* { return view_.get(); }),
-          disclaimer_(workflow::kDisclaimerText, DisclaimerRecordPath(), debug) {}
+          pause_(input_),
+          disclaimer_(workflow::kDisclaimerText, workflow::UserAcceptanceRecordPath(), debug) {}
 
     platform::MessageLoop& Loop() override { return loop_; }
     platform::MessageBoxes& Boxes() override { return boxes_; }
@@ -83,6 +70,7 @@ private:
     std::unique_ptr<GuiPageView> view_;
     GuiMessageBoxes boxes_;
     GuiFileDialog fileDialog_;
+    console::TerminalInput input_{STDIN_FILENO};
     console::ConsolePausePrompt pause_;
     GuiDisclaimer disclaimer_;
 };
@@ -106,13 +94,14 @@ private:
 }  // namespace
 
 std::unique_ptr<UpdateFrontEnd> MakeGuiUpdateFrontEnd(int& argc, char** argv, platform::DebugOutput& debug,
-                                                      std::string* error) {
-    if (!DisplayAnswers(error)) return nullptr;
+                                                      const std::string& x11Display, std::string* error) {
+    if (!DisplayAnswers(x11Display, error)) return nullptr;
     return std::make_unique<GuiUpdateFrontEnd>(argc, argv, debug);
 }
 
-std::unique_ptr<suite::SuiteFrontEnd> MakeGuiSuiteFrontEnd(int& argc, char** argv, std::string* error) {
-    if (!DisplayAnswers(error)) return nullptr;
+std::unique_ptr<suite::SuiteFrontEnd> MakeGuiSuiteFrontEnd(int& argc, char** argv, const std::string& x11Display,
+                                                           std::string* error) {
+    if (!DisplayAnswers(x11Display, error)) return nullptr;
     return std::make_unique<GuiSuiteFrontEnd>(argc, argv);
 }
 

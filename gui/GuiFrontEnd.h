@@ -13,12 +13,14 @@
 
 namespace overta::gui {
 
-// argc and argv must outlive the front end (Qt keeps them). nullptr with
-// `error` set when the display cannot be reached: Qt would end the program
-// on its own, with lines of its own, so the tools check first and say so in
-// one line.
+// argc and argv must outlive the front end (Qt keeps them). `x11Display`:
+// the X display the windows go to, empty when they go to none (the
+// front-end choice decides). nullptr with `error` set when that display
+// cannot be reached: Qt would end the program on its own, with lines of its
+// own, so the tools check first and say so in one line.
 std::unique_ptr<UpdateFrontEnd> MakeGuiUpdateFrontEnd(int& argc, char** argv, platform::DebugOutput& debug,
-                                                      std::string* error);
-std::unique_ptr<suite::SuiteFrontEnd> MakeGuiSuiteFrontEnd(int& argc, char** argv, std::string* error);
+                                                      const std::string& x11Display, std::string* error);
+std::unique_ptr<suite::SuiteFrontEnd> MakeGuiSuiteFrontEnd(int& argc, char** argv, const std::string& x11Display,
+                                                           std::string* error);
 
 }  // namespace overta::gui

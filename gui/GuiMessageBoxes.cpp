@@ -2,7 +2,6 @@
 
 #include <QMessageBox>
 
-#include "console/ConsoleMessageBoxes.h"
 #include "gui/DialogUnits.h"
 #include "gui/GuiMessageLoop.h"
 #include "gui/GuiModal.h"
@@ -22,7 +21,7 @@ void GuiMessageBoxes::Configure(QMessageBox& box, std::string_view text, std::st
     // The boxes speak in the page's font, not the toolkit's default face.
     box.setFont(DialogFont());
     // CR LF line breaks become the window's own; the text is otherwise shown as given.
-    const std::string shown = console::ConsoleMessageBoxes::DisplayText(text);
+    const std::string shown = platform::BoxText(text);
     box.setText(QString::fromStdString(shown));
     box.setTextFormat(Qt::PlainText);
     switch (icon) {

@@ -1,7 +1,5 @@
 #include "gui/GuiMessageLoop.h"
 
-#include "gui/CoarseClock.h"
-
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -14,16 +12,8 @@
 
 namespace overta::gui {
 
-namespace {
-// One monotonic time base for the loop's timers, shared with nothing else.
-std::uint64_t MonotonicMs() {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-}  // namespace
-
 void RepaintFlusher::Flush() {
-    const auto now = CoarseNow();
+    const std::chrono::milliseconds now(platform::MonotonicMs());
     if (now - last_ < kRepaintPeriod) return;
     last_ = now;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
@@ -32,7 +22,7 @@ void RepaintFlusher::Flush() {
 GuiMessageLoop::GuiMessageLoop() = default;
 GuiMessageLoop::~GuiMessageLoop() = default;
 
-std::uint64_t GuiMessageLoop::NowMs() const { return MonotonicMs(); }
+std::uint64_t GuiMessageLoop::NowMs() const { return platform::MonotonicMs(); }
 
 void GuiMessageLoop::Wake() {
     // Queued to the loop's thread: safe from any thread, and a wake that

@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "gui/CoarseClock.h"
 #include "gui/DialogUnits.h"
 #include "gui/GuiBanner.h"
 #include "gui/GuiIcon.h"
 #include "gui/GuiMessageLoop.h"
 #include "platform/MessageLoop.h"
+#include "platform/SystemClock.h"
 #include "updater/page/UpdatePage.h"
 
 namespace overta::gui {
@@ -124,7 +124,7 @@ QWidget* GuiPageView::Control(int id) const {
 
 void GuiPageView::OnViewChanged(const PageView& view) {
     FollowWaitCursor(view);
-    const auto now = CoarseNow();
+    const auto now = std::chrono::milliseconds(platform::MonotonicMs());
     if (framePeriod_.count() == 0 || now - lastFollow_ >= framePeriod_) {
         Follow(view);
         return;
@@ -153,7 +153,7 @@ void GuiPageView::FollowWaitCursor(const PageView& view) {
 void GuiPageView::Follow(const PageView& view) {
     behind_ = false;
     trailing_.stop();
-    lastFollow_ = CoarseNow();
+    lastFollow_ = std::chrono::milliseconds(platform::MonotonicMs());
     FollowWaitCursor(view);
     for (const ControlId id : kTextControls) {
         const std::string& text = view.Text(id);

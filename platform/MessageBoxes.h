@@ -8,6 +8,7 @@
 // before Show returns.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/Window.h"
@@ -28,6 +29,10 @@ public:
     virtual BoxAnswer Show(Window* owner, std::string_view text, std::string_view caption,
                            BoxButtons buttons, BoxIcon icon) = 0;
 };
+
+// A box's text as either front end shows it: CR LF line breaks become plain
+// line breaks (a lone CR stays), and one trailing break is dropped.
+std::string BoxText(std::string_view text);
 
 // True when the answer is one of the buttons a box of that kind shows.
 bool AnswerFitsButtons(BoxAnswer answer, BoxButtons buttons);

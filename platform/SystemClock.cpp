@@ -13,11 +13,12 @@ LocalTime SystemClock::Now() const {
                      tm.tm_min,         tm.tm_sec,     static_cast<int>(ts.tv_nsec / 1000000)};
 }
 
-std::uint32_t SystemClock::TickCount() const {
+std::uint64_t MonotonicMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    const auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
 }
+
+std::uint32_t SystemClock::TickCount() const { return static_cast<std::uint32_t>(MonotonicMs()); }
 
 }  // namespace overta::platform

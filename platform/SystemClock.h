@@ -3,7 +3,13 @@
 
 #include "platform/Clock.h"
 
+#include <cstdint>
+
 namespace overta::platform {
+
+// Milliseconds of the machine's monotonic clock (CLOCK_MONOTONIC), which
+// only goes forward: the time base of the real-time loops and paint pacing.
+std::uint64_t MonotonicMs();
 
 class SystemClock final : public Clock {
 public:

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build gcc g++ pkg-config
+  # readelf, for the check that the tools need no Qt at start
+  binutils
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libcli11-dev
   # The run history: the station's SQLite file, the line's PostgreSQL server

@@ -7,20 +7,16 @@
 // kWarningTextColour on a transparent background.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
+
+#include "platform/Rgb.h"
 
 namespace overta::suite {
 
 inline constexpr std::string_view kDontTouchText = "Don't Touch Screen!";
 
-struct Rgb {
-    std::uint8_t red;
-    std::uint8_t green;
-    std::uint8_t blue;
-};
-inline constexpr Rgb kWarningBackground{56, 191, 199};
-inline constexpr Rgb kWarningTextColour{255, 60, 60};
+inline constexpr platform::Rgb kWarningBackground{56, 191, 199};
+inline constexpr platform::Rgb kWarningTextColour{255, 60, 60};
 inline constexpr const char* kWarningFontFace = "Arial";
 inline constexpr int kWarningFontHeight = 60;
 

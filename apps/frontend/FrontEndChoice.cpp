@@ -6,26 +6,64 @@
 namespace overta::frontend {
 
 namespace {
-bool Set(const char* value) { return value != nullptr && *value != '\0'; }
-}  // namespace
 
-std::optional<FrontEndKind> ChooseFrontEnd(const char* ui, const char* display, const char* waylandDisplay,
-                                           std::string* error) {
-    const bool haveDisplay = Set(display) || Set(waylandDisplay);
-    const std::string_view choice = ui ? ui : "";
-    if (choice.empty()) return haveDisplay ? FrontEndKind::Gui : FrontEndKind::Console;
-    if (choice == "console") return FrontEndKind::Console;
-    if (choice == "gui") {
-        if (haveDisplay) return FrontEndKind::Gui;
-        if (error) *error = "OVERTA_UI=gui but no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+bool Set(const char* value) { return value != nullptr && *value != '\0'; }
+
+// Where Qt's windows would go; nullopt when the window system it takes has
+// no display. The x11Display of the result is set for X11 only.
+std::optional<FrontEndChoice> WindowTarget(const UiSettings& s) {
+    const FrontEndChoice x11{FrontEndKind::Gui, Set(s.display) ? s.display : ""};
+    const FrontEndChoice elsewhere{FrontEndKind::Gui, ""};
+    std::string_view platforms = Set(s.qtPlatform) ? s.qtPlatform : "";
+    if (platforms.empty()) {
+        if (Set(s.waylandDisplay)) return elsewhere;
+        if (Set(s.display)) return x11;
         return std::nullopt;
     }
-    if (error) *error = "OVERTA_UI=" + std::string(choice) + " is not a front end (console or gui)";
+    // Qt tries the platforms of the list in order and takes the first that
+    // starts; one without its display does not.
+    while (!platforms.empty()) {
+        const std::size_t end = platforms.find(';');
+        const std::string_view entry = platforms.substr(0, end);
+        platforms = end == std::string_view::npos ? std::string_view() : platforms.substr(end + 1);
+        const std::string_view name = entry.substr(0, entry.find(':'));
+        if (name.empty()) continue;
+        if (name == "xcb") {
+            if (Set(s.display)) return x11;
+        } else if (name.starts_with("wayland")) {
+            if (Set(s.waylandDisplay)) return elsewhere;
+        } else if (Set(s.display) || Set(s.waylandDisplay)) {
+            return elsewhere;
+        }
+    }
     return std::nullopt;
 }
 
-std::optional<FrontEndKind> ChooseFrontEnd(std::string* error) {
-    return ChooseFrontEnd(std::getenv(kUiVariable), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"), error);
+}  // namespace
+
+std::optional<FrontEndChoice> ChooseFrontEnd(const UiSettings& settings, std::string* error) {
+    const std::string_view choice = settings.ui ? settings.ui : "";
+    if (choice == "console") return FrontEndChoice{};
+    if (!choice.empty() && choice != "gui") {
+        if (error) *error = "OVERTA_UI=" + std::string(choice) + " is not a front end (console or gui)";
+        return std::nullopt;
+    }
+    const std::optional<FrontEndChoice> windows = WindowTarget(settings);
+    if (choice.empty()) return windows ? *windows : FrontEndChoice{};
+    if (windows) return windows;
+    if (error) {
+        if (!Set(settings.display) && !Set(settings.waylandDisplay))
+            *error = "OVERTA_UI=gui but no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        else
+            *error = "OVERTA_UI=gui but no display for QT_QPA_PLATFORM=" + std::string(settings.qtPlatform);
+    }
+    return std::nullopt;
+}
+
+std::optional<FrontEndChoice> ChooseFrontEnd(std::string* error) {
+    return ChooseFrontEnd({std::getenv(kUiVariable), std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                           std::getenv("WAYLAND_DISPLAY")},
+                          error);
 }
 
 }  // namespace overta::frontend

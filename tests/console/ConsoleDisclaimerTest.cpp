@@ -6,6 +6,7 @@
 #include "updater/workflow/DisclaimerLayout.h"
 #include "updater/workflow/DisclaimerRecord.h"
 #include "updater/workflow/DisclaimerText.h"
+#include "tests/console/TypedInput.h"
 #include "tests/support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,10 @@
 namespace overta::console {
 namespace {
 
-// A stdio stream over a temporary file: filled before, read after.
+// A stdio stream over a temporary file, read after.
 class Stream {
 public:
-    explicit Stream(const std::string& content = {}) : file_(std::tmpfile()) {
-        std::fputs(content.c_str(), file_);
-        std::rewind(file_);
-    }
+    Stream() : file_(std::tmpfile()) {}
     ~Stream() { std::fclose(file_); }
     Stream(const Stream&) = delete;
     Stream& operator=(const Stream&) = delete;
@@ -95,9 +93,10 @@ TEST_F(ConsoleDisclaimerTest, TerminalAnswersAreRecordedAsTheWindowRecordsThem) 
         SCOPED_TRACE(c.name);
         std::filesystem::remove(RecordPath());
         debug_.Clear();
-        Stream in(c.input), out;
-        ConsoleDisclaimer disclaimer(in.File(), out.File(), c.interactive, workflow::kDisclaimerText, RecordPath(),
-                                     debug_);
+        TypedInput typed(c.input, c.interactive);
+        TerminalInput in(typed.Fd());
+        Stream out;
+        ConsoleDisclaimer disclaimer(in, out.File(), workflow::kDisclaimerText, RecordPath(), debug_);
         disclaimer.withButtons = true;
         disclaimer.StartDisclaimer();
         EXPECT_EQ(disclaimer.accepted, c.accepted);
@@ -113,8 +112,10 @@ TEST_F(ConsoleDisclaimerTest, TerminalAnswersAreRecordedAsTheWindowRecordsThem) 
 }
 
 TEST_F(ConsoleDisclaimerTest, ShowsEveryLineCentredWithoutCarriageReturnsOrTrailingBlanks) {
-    Stream in("a\n"), out;
-    ConsoleDisclaimer disclaimer(in.File(), out.File(), true, workflow::kDisclaimerText, RecordPath(), debug_);
+    TypedInput typed("a\n", true);
+    TerminalInput in(typed.Fd());
+    Stream out;
+    ConsoleDisclaimer disclaimer(in, out.File(), workflow::kDisclaimerText, RecordPath(), debug_);
     disclaimer.withButtons = true;
     disclaimer.StartDisclaimer();
     const std::string shown = out.Text();
@@ -140,8 +141,10 @@ TEST_F(ConsoleDisclaimerTest, ARecordedAcceptShowsNothingOtherRecordsAskAgain) {
         SCOPED_TRACE(c.prerecorded);
         Prerecord(c.prerecorded);
         debug_.Clear();
-        Stream in("d\n"), out;
-        ConsoleDisclaimer disclaimer(in.File(), out.File(), true, workflow::kDisclaimerText, RecordPath(), debug_);
+        TypedInput typed("d\n", true);
+        TerminalInput in(typed.Fd());
+        Stream out;
+        ConsoleDisclaimer disclaimer(in, out.File(), workflow::kDisclaimerText, RecordPath(), debug_);
         disclaimer.withButtons = true;
         disclaimer.StartDisclaimer();
         EXPECT_EQ(disclaimer.accepted, !c.asked);
@@ -153,8 +156,10 @@ TEST_F(ConsoleDisclaimerTest, ARecordedAcceptShowsNothingOtherRecordsAskAgain) {
 }
 
 TEST_F(ConsoleDisclaimerTest, WithoutButtonsTheTextStaysUpUntilStop) {
-    Stream in("a\n"), out;
-    ConsoleDisclaimer disclaimer(in.File(), out.File(), true, workflow::kDisclaimerText, RecordPath(), debug_);
+    TypedInput typed("a\n", true);
+    TerminalInput in(typed.Fd());
+    Stream out;
+    ConsoleDisclaimer disclaimer(in, out.File(), workflow::kDisclaimerText, RecordPath(), debug_);
     disclaimer.StartDisclaimer();
     EXPECT_FALSE(disclaimer.accepted);
     EXPECT_EQ(Count(out.Text(), "Accept or Deny?"), 0u);
@@ -181,8 +186,10 @@ protected:
     Start RunProgram(const std::string& input) {
         Start start;
         debug_.Clear();
-        Stream in(input), out;
-        ConsoleDisclaimer disclaimer(in.File(), out.File(), true, workflow::kDisclaimerText, RecordPath(), debug_);
+        TypedInput typed(input, true);
+        TerminalInput in(typed.Fd());
+        Stream out;
+        ConsoleDisclaimer disclaimer(in, out.File(), workflow::kDisclaimerText, RecordPath(), debug_);
         AppServices services{
             Services(folder_, {"-fu1"}),
             disclaimer,

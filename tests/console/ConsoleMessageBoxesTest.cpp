@@ -42,7 +42,8 @@ TEST(ConsoleBoxesTest, YesNoWithoutATerminalAnswersFromTheSetting) {
         VirtualTimeMessageLoop loop;
         Pipe input;
         std::ostringstream out;
-        ConsoleMessageBoxes boxes(loop, out, input.ReadEnd(), c.setting);
+        TerminalInput in(input.ReadEnd());
+        ConsoleMessageBoxes boxes(loop, out, in, c.setting);
         EXPECT_EQ(boxes.Show(nullptr, "Do you want to ERASE Firmware !?", "Information!", BoxButtons::YesNo,
                              BoxIcon::Warning),
                   c.answer)
@@ -55,7 +56,8 @@ TEST(ConsoleBoxesTest, AnOkBoxPrintsCaptionAndTextWithPlainLineBreaksAndReturnsA
     VirtualTimeMessageLoop loop;
     Pipe input;
     std::ostringstream out;
-    ConsoleMessageBoxes boxes(loop, out, input.ReadEnd(), "yes");
+    TerminalInput in(input.ReadEnd());
+    ConsoleMessageBoxes boxes(loop, out, in, "yes");
     EXPECT_EQ(boxes.Show(nullptr, "Wait Erase PnP timeout!\r\nPlease try again.", "Error!", BoxButtons::Ok,
                          BoxIcon::Warning),
               BoxAnswer::Ok);
@@ -82,7 +84,8 @@ TEST(ConsoleBoxesTest, OnATerminalItAsksUntilYesOrNoWhileTheLoopRuns) {
     };
     loop.Post(page, 1);
     std::ostringstream out;
-    ConsoleMessageBoxes boxes(loop, out, terminal, "no");
+    TerminalInput in(terminal);
+    ConsoleMessageBoxes boxes(loop, out, in, "no");
     EXPECT_EQ(boxes.Show(&page, "Erase?", "Information!", BoxButtons::YesNo, BoxIcon::Warning), BoxAnswer::Yes);
     EXPECT_EQ(events, std::vector<std::string>{"0 page msg 1 0 0"});
     EXPECT_EQ(out.str(), "[Information!] Erase?\n(y/n) (y/n) ");
@@ -96,11 +99,11 @@ TEST(ConsoleBoxesTest, OnATerminalItAsksUntilYesOrNoWhileTheLoopRuns) {
     close(terminal);
 }
 
-TEST(ConsoleBoxesTest, DisplayTextKeepsLoneCarriageReturnsAndDropsOneTrailingBreak) {
-    EXPECT_EQ(ConsoleMessageBoxes::DisplayText("a\r\nb\r\n"), "a\nb");
-    EXPECT_EQ(ConsoleMessageBoxes::DisplayText("a\rb"), "a\rb");
-    EXPECT_EQ(ConsoleMessageBoxes::DisplayText("a\r\n\r\n"), "a\n");
-    EXPECT_EQ(ConsoleMessageBoxes::DisplayText(""), "");
+TEST(ConsoleBoxesTest, BoxTextKeepsLoneCarriageReturnsAndDropsOneTrailingBreak) {
+    EXPECT_EQ(platform::BoxText("a\r\nb\r\n"), "a\nb");
+    EXPECT_EQ(platform::BoxText("a\rb"), "a\rb");
+    EXPECT_EQ(platform::BoxText("a\r\n\r\n"), "a\n");
+    EXPECT_EQ(platform::BoxText(""), "");
 }
 
 }  // namespace

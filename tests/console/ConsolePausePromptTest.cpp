@@ -17,7 +17,8 @@ TEST(PausePromptTest, WithoutATerminalItPrintsNothingAndReadsNothing) {
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_EQ(write(fds[1], "k", 1), 1);
     std::ostringstream out;
-    ConsolePausePrompt(fds[0], out).Pause();
+    TerminalInput in(fds[0]);
+    ConsolePausePrompt(in, out).Pause();
     EXPECT_EQ(out.str(), "");
     char left = 0;
     EXPECT_EQ(read(fds[0], &left, 1), 1);  // the byte is still there
@@ -32,7 +33,8 @@ TEST(PausePromptTest, OnATerminalItWaitsForOneKeyWithoutEnter) {
     ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
     ASSERT_EQ(write(controller, "xy", 2), 2);  // no newline: a line read would block
     std::ostringstream out;
-    ConsolePausePrompt(terminal, out).Pause();
+    TerminalInput in(terminal);
+    ConsolePausePrompt(in, out).Pause();
     EXPECT_EQ(out.str(), "Press any key to continue . . .\n");
     // The prompt gave the terminal its line mode back; read what is left in
     // raw mode, as a second key press would be read.

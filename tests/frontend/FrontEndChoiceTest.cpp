@@ -1,4 +1,5 @@
-// Which front end a tool takes from OVERTA_UI and the display variables.
+// Which front end a tool takes from OVERTA_UI, QT_QPA_PLATFORM and the
+// display variables, and which X display the windows then check.
 #include <gtest/gtest.h>
 
 #include "apps/frontend/FrontEndChoice.h"
@@ -6,36 +7,69 @@
 namespace overta::frontend {
 namespace {
 
-TEST(FrontEndChoiceTest, TheSettingForcesAndTheDisplayDecidesOtherwise) {
-    constexpr auto C = FrontEndKind::Console;
-    constexpr auto G = FrontEndKind::Gui;
+TEST(FrontEndChoiceTest, TheSettingForcesAndTheDisplayOfQtsPlatformDecidesOtherwise) {
+    const FrontEndChoice console{};
+    const FrontEndChoice elsewhere{FrontEndKind::Gui, ""};
+    const auto x11 = [](const char* display) { return FrontEndChoice{FrontEndKind::Gui, display}; };
     const struct {
-        const char* ui;
-        const char* display;
-        const char* wayland;
-        std::optional<FrontEndKind> expected;
+        UiSettings settings;  // OVERTA_UI, QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY
+        std::optional<FrontEndChoice> expected;
     } cases[] = {
-        {nullptr, nullptr, nullptr, C},   {nullptr, ":0", nullptr, G},      {nullptr, nullptr, "wayland-0", G},
-        {"", "", "", C},                  {"", ":1", "", G},                {"console", ":0", "wayland-0", C},
-        {"console", nullptr, nullptr, C}, {"gui", ":0", nullptr, G},        {"gui", nullptr, "wayland-0", G},
-        {"gui", nullptr, nullptr, std::nullopt},                            {"gui", "", "", std::nullopt},
-        {"GUI", ":0", nullptr, std::nullopt},                               {"window", ":0", nullptr, std::nullopt},
+        // Nothing asked: a display variable decides; Wayland before X11.
+        {{nullptr, nullptr, nullptr, nullptr}, console},
+        {{nullptr, nullptr, ":0", nullptr}, x11(":0")},
+        {{nullptr, nullptr, nullptr, "wayland-0"}, elsewhere},
+        {{nullptr, nullptr, ":0", "wayland-0"}, elsewhere},
+        {{"", "", "", ""}, console},
+        {{"", nullptr, ":1", ""}, x11(":1")},
+        // Qt's platform named: its own display variable decides.
+        {{nullptr, "xcb", nullptr, "wayland-0"}, console},
+        {{nullptr, "xcb", ":2", "wayland-0"}, x11(":2")},
+        {{nullptr, "wayland", ":0", nullptr}, console},
+        {{nullptr, "wayland-egl", nullptr, "wayland-1"}, elsewhere},
+        {{nullptr, "offscreen", nullptr, nullptr}, console},
+        {{nullptr, "offscreen:configfile=/x.json", ":0", nullptr}, elsewhere},
+        {{nullptr, "xcb:nograb", ":3", nullptr}, x11(":3")},
+        // A list: the first platform whose display is there.
+        {{nullptr, "wayland;xcb", ":0", nullptr}, x11(":0")},
+        {{nullptr, "xcb;wayland", nullptr, "wayland-0"}, elsewhere},
+        {{nullptr, ";", ":0", nullptr}, console},
+        // Forced.
+        {{"console", nullptr, ":0", "wayland-0"}, console},
+        {{"console", nullptr, nullptr, nullptr}, console},
+        {{"gui", nullptr, ":0", nullptr}, x11(":0")},
+        {{"gui", nullptr, nullptr, "wayland-0"}, elsewhere},
+        {{"gui", nullptr, nullptr, nullptr}, std::nullopt},
+        {{"gui", "", "", ""}, std::nullopt},
+        {{"gui", "xcb", nullptr, "wayland-0"}, std::nullopt},
+        {{"gui", "wayland", ":0", nullptr}, std::nullopt},
+        {{"GUI", nullptr, ":0", nullptr}, std::nullopt},
+        {{"window", nullptr, ":0", nullptr}, std::nullopt},
     };
+    const auto shown = [](const char* value) { return std::string(value ? value : "(unset)"); };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.ui ? c.ui : "(unset)") + " / " + (c.display ? c.display : "(unset)") + " / " +
-                     (c.wayland ? c.wayland : "(unset)"));
+        SCOPED_TRACE(shown(c.settings.ui) + " / " + shown(c.settings.qtPlatform) + " / " + shown(c.settings.display) +
+                     " / " + shown(c.settings.waylandDisplay));
         std::string error;
-        EXPECT_EQ(ChooseFrontEnd(c.ui, c.display, c.wayland, &error), c.expected);
+        EXPECT_EQ(ChooseFrontEnd(c.settings, &error), c.expected);
         EXPECT_EQ(error.empty(), c.expected.has_value()) << error;
     }
 }
 
 TEST(FrontEndChoiceTest, TheErrorsSayWhatIsWrongOnOneLine) {
-    std::string error;
-    ChooseFrontEnd("gui", nullptr, nullptr, &error);
-    EXPECT_EQ(error, "OVERTA_UI=gui but no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    ChooseFrontEnd("tty", nullptr, nullptr, &error);
-    EXPECT_EQ(error, "OVERTA_UI=tty is not a front end (console or gui)");
+    const struct {
+        UiSettings settings;
+        const char* error;
+    } cases[] = {
+        {{"gui", nullptr, nullptr, nullptr}, "OVERTA_UI=gui but no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"},
+        {{"gui", "xcb", nullptr, "wayland-0"}, "OVERTA_UI=gui but no display for QT_QPA_PLATFORM=xcb"},
+        {{"tty", nullptr, ":0", nullptr}, "OVERTA_UI=tty is not a front end (console or gui)"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(ChooseFrontEnd(c.settings, &error), std::nullopt);
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 }  // namespace

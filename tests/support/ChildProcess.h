@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/SpawnVectors.h"
 
 namespace overta::testing {
 
@@ -30,27 +30,17 @@ public:
                  const std::map<std::string, std::string>& settings, const std::filesystem::path& outputFolder,
                  const std::string& name)
         : program_(program), stdout_(outputFolder / (name + ".out")), stderr_(outputFolder / (name + ".err")) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry(*e);
-            if (!settings.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
-        }
-        for (const auto& [key, value] : settings) env.push_back(key + "=" + value);
         // The tools open windows when the test's machine has a display; the
         // process tests read their terminal output, so they ask for it.
-        if (!settings.count("OVERTA_UI")) env.push_back("OVERTA_UI=console");
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
+        std::map<std::string, std::string> withUi = settings;
+        withUi.insert({"OVERTA_UI", "console"});
+        const SpawnVectors vectors(program, args, withUi);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, vectors.Argv(), vectors.Envp()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~ChildProcess() {

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Rgb.h"
+
 namespace overta::workflow {
 
 inline constexpr std::string_view kDisclaimerWindowClass = "AboutKORUWindow";
@@ -35,14 +37,9 @@ inline constexpr std::string_view kAcceptLabel = "Accept";
 inline constexpr std::string_view kDenyLabel = "Deny";
 inline constexpr std::string_view kDisclaimerThreadExitLine = "[oVertaTester] KORU Thread Exit\r\n";
 
-struct Rgb {
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-};
-inline constexpr Rgb kDisclaimerBackground{255, 255, 255};
-inline constexpr Rgb kDisclaimerTextColour{255, 0, 0};
-inline constexpr Rgb kDisclaimerLabelColour{0, 0, 0};
+inline constexpr platform::Rgb kDisclaimerBackground{255, 255, 255};
+inline constexpr platform::Rgb kDisclaimerTextColour{255, 0, 0};
+inline constexpr platform::Rgb kDisclaimerLabelColour{0, 0, 0};
 
 // Left, top, right, bottom in client coordinates; the edges belong to it.
 struct Rect {

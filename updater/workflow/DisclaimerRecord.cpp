@@ -1,9 +1,16 @@
 #include "updater/workflow/DisclaimerRecord.h"
 
+#include "platform/ProgramFolder.h"
+
 namespace overta::workflow {
 
 std::string AcceptanceRecordPath(std::string_view configFolder) {
     return std::string(configFolder) + std::string(kAcceptanceFileName);
+}
+
+std::string UserAcceptanceRecordPath() {
+    const std::string configFolder = platform::ConfigFolder();
+    return configFolder.empty() ? std::string() : AcceptanceRecordPath(configFolder);
 }
 
 std::string ReadAcceptanceRecord(CIniReader& record) {

@@ -24,6 +24,10 @@ inline constexpr std::size_t kAcceptanceValueLength = 15;
 // The record's path in `configFolder` (with its trailing '/').
 std::string AcceptanceRecordPath(std::string_view configFolder);
 
+// The record of the user running the tool, in their configuration folder;
+// empty when they have none (the disclaimer then asks at every start).
+std::string UserAcceptanceRecordPath();
+
 // The recorded value, cut to its first 15 characters; empty when missing.
 std::string ReadAcceptanceRecord(CIniReader& record);
 

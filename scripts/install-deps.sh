@@ -31,6 +31,15 @@ done
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # A mirror that drops one download must not fail a fresh machine's first
+  # run: apt retries each download, and a failed install is tried once more
+  # after a fresh update (the index may have moved on under it).
+  apt_options=(-o Acquire::Retries=5 -o Acquire::http::Timeout=60)
+  apt-get "${apt_options[@]}" update -qq
+  if ! apt-get "${apt_options[@]}" install -y -qq --no-install-recommends "${missing[@]}"; then
+    echo "install failed; updating the package index and trying once more"
+    sleep 5
+    apt-get "${apt_options[@]}" update -qq
+    apt-get "${apt_options[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+  fi
 fi

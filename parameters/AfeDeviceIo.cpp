@@ -45,40 +45,39 @@ bool WriteAfeParameterBlock(device::HidBridge& bridge, device::HidHandle handle,
                                      block.bytes.data(), kAfeWriteSectionCommit) != 0;
 }
 
-std::optional<std::uint16_t> ReadParameterWordTable(
-    device::HidBridge& bridge, device::HidHandle handle, ParameterWordTable& table,
-    const std::function<void(std::string_view)>& debugLine, const std::function<void()>& pause) {
-    for (int index = ParameterWordTable::kFirstIndex; index <= ParameterWordTable::kLastIndex; ++index) {
-        std::uint16_t& slot = table.words[static_cast<std::size_t>(index - ParameterWordTable::kFirstIndex)];
+namespace {
+
+// Reads the table's data words in index order and then its check word
+// through `readWord(index, &word)` (nonzero: delivered).
+template <typename Table, typename ReadWord>
+WordTableRead ReadWordTable(Table& table, ReadWord readWord) {
+    WordTableRead result;
+    for (int index = Table::kFirstIndex; index <= Table::kLastIndex; ++index) {
+        std::uint16_t& slot = table.words[static_cast<std::size_t>(index - Table::kFirstIndex)];
         std::uint16_t word = slot;
-        if (bridge.DevReadParameter(handle, index, &word) != 0) {
+        if (readWord(index, &word) != 0) {
             slot = word;
         } else {
-            if (debugLine) debugLine(kLoadParameterFailLine);
-            if (pause) pause();
+            result.unreadIndices.push_back(index);
         }
     }
     std::uint16_t checkWord = 0;
-    if (bridge.DevReadParameter(handle, kTableCheckIndex, &checkWord) == 0) {
-        return std::nullopt;
-    }
-    return checkWord;
+    if (readWord(kTableCheckIndex, &checkWord) != 0) result.checkWord = checkWord;
+    return result;
 }
 
-std::optional<std::uint16_t> ReadFrequencyTable(device::HidBridge& bridge, device::HidHandle handle,
-                                                FrequencyTable& table) {
-    for (int index = FrequencyTable::kFirstIndex; index <= FrequencyTable::kLastIndex; ++index) {
-        std::uint16_t& slot = table.words[static_cast<std::size_t>(index - FrequencyTable::kFirstIndex)];
-        std::uint16_t word = slot;
-        if (bridge.DevReadTableWord(handle, kFrequencyTableNumber, index, &word) != 0) {
-            slot = word;
-        }
-    }
-    std::uint16_t checkWord = 0;
-    if (bridge.DevReadTableWord(handle, kFrequencyTableNumber, kTableCheckIndex, &checkWord) == 0) {
-        return std::nullopt;
-    }
-    return checkWord;
+}  // namespace
+
+WordTableRead ReadParameterWordTable(device::HidBridge& bridge, device::HidHandle handle, ParameterWordTable& table) {
+    return ReadWordTable(table, [&](int index, std::uint16_t* word) {
+        return bridge.DevReadParameter(handle, index, word);
+    });
+}
+
+WordTableRead ReadFrequencyTable(device::HidBridge& bridge, device::HidHandle handle, FrequencyTable& table) {
+    return ReadWordTable(table, [&](int index, std::uint16_t* word) {
+        return bridge.DevReadTableWord(handle, kFrequencyTableNumber, index, word);
+    });
 }
 
 }  // namespace overta

@@ -8,14 +8,15 @@
 // - On failure the page copies keep what was read (a block whose check word
 //   does not match is still decoded), so a caller can show what it got.
 // - A word the controller does not deliver keeps its previous value in the
-//   table copy; a table's check word that cannot be read is no value at all
-//   (std::nullopt), never a made-up number that might match.
+//   table copy and is reported by its index; a table's check word that
+//   cannot be read is no value at all (std::nullopt), never a made-up number
+//   that might match. What a tool says or does about an unread word is the
+//   tool's own: nothing here logs or waits for an operator.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <string_view>
+#include <vector>
 
 #include "device/HidBridge.h"
 #include "parameters/AfeParameterBlock.h"
@@ -31,8 +32,6 @@ inline constexpr std::uint16_t kAfeWriteWorkingMode = 0x8001;
 // Last argument of KV8350WriteSection: commit the write to the controller's memory.
 inline constexpr int kAfeWriteSectionCommit = 1;
 
-inline constexpr std::string_view kLoadParameterFailLine = "[oVertaUpdate] Load Parameter Fail !\r\n";
-
 // Reads section 1 into `block` and section 0 into `section0`, then checks
 // both check words (block first). True only when both reads were whole and
 // both check words match.
@@ -45,16 +44,20 @@ bool ReadAfeParameterBlock(device::HidBridge& bridge, device::HidHandle handle,
 bool WriteAfeParameterBlock(device::HidBridge& bridge, device::HidHandle handle,
                             AfeParameterBlock& block);
 
-// Reads parameter words 64..254 into `table`. Each failed read writes
-// kLoadParameterFailLine to `debugLine` and runs `pause` (the operator's
-// "press any key"), then goes on with the next index. Returns the word at
-// index 255, the controller's check word.
-std::optional<std::uint16_t> ReadParameterWordTable(
-    device::HidBridge& bridge, device::HidHandle handle, ParameterWordTable& table,
-    const std::function<void(std::string_view)>& debugLine, const std::function<void()>& pause);
+// What reading a word table delivered.
+struct WordTableRead {
+    std::vector<int> unreadIndices;         // data words not delivered, in reading order
+    std::optional<std::uint16_t> checkWord; // the word at index 255; nullopt when its read failed
 
-// Reads words 0..254 of table 122 into `table` and returns its word 255.
-std::optional<std::uint16_t> ReadFrequencyTable(device::HidBridge& bridge, device::HidHandle handle,
-                                                FrequencyTable& table);
+    // Every data word and the check word were delivered.
+    bool Whole() const { return unreadIndices.empty() && checkWord.has_value(); }
+};
+
+// Reads parameter words 64..254 into `table`, then the check word at 255.
+// A failed read does not stop the others.
+WordTableRead ReadParameterWordTable(device::HidBridge& bridge, device::HidHandle handle, ParameterWordTable& table);
+
+// Reads words 0..254 of table 122 into `table`, then its word 255.
+WordTableRead ReadFrequencyTable(device::HidBridge& bridge, device::HidHandle handle, FrequencyTable& table);
 
 }  // namespace overta

@@ -171,16 +171,12 @@ TEST_F(AfeDeviceIoTest, ParameterWordsWithFailuresReportedAndSkipped) {
     failingIndices = {64, 200};
     ParameterWordTable table;
     table.words.fill(0xDEAD);
-    std::vector<std::string> lines;
-    int pauses = 0;
     EXPECT_CALL(bridge, DevReadParameter(Handle(), _, _)).Times(192);
-    const auto check = ReadParameterWordTable(
-        bridge, Handle(), table, [&](std::string_view line) { lines.emplace_back(line); },
-        [&] { ++pauses; });
-    ASSERT_TRUE(check.has_value());
-    EXPECT_EQ(*check, parameters[255]);
-    EXPECT_EQ(lines, std::vector<std::string>(2, "[oVertaUpdate] Load Parameter Fail !\r\n"));
-    EXPECT_EQ(pauses, 2);
+    const WordTableRead read = ReadParameterWordTable(bridge, Handle(), table);
+    ASSERT_TRUE(read.checkWord.has_value());
+    EXPECT_EQ(*read.checkWord, parameters[255]);
+    EXPECT_EQ(read.unreadIndices, (std::vector<int>{64, 200}));
+    EXPECT_FALSE(read.Whole());
     EXPECT_EQ(table.words[0], 0xDEAD);         // index 64 failed
     EXPECT_EQ(table.words[1], parameters[65]);
     EXPECT_EQ(table.words[200 - 64], 0xDEAD);
@@ -191,23 +187,37 @@ TEST_F(AfeDeviceIoTest, CheckWordsThatCannotBeReadAreNoValue) {
     failingIndices = {255};
     ParameterWordTable parameterTable;
     FrequencyTable frequencyTable;
-    EXPECT_FALSE(ReadParameterWordTable(bridge, Handle(), parameterTable, {}, {}).has_value());
-    EXPECT_FALSE(ReadFrequencyTable(bridge, Handle(), frequencyTable).has_value());
+    const WordTableRead parameterRead = ReadParameterWordTable(bridge, Handle(), parameterTable);
+    const WordTableRead frequencyRead = ReadFrequencyTable(bridge, Handle(), frequencyTable);
+    for (const WordTableRead* read : {&parameterRead, &frequencyRead}) {
+        EXPECT_FALSE(read->checkWord.has_value());
+        EXPECT_TRUE(read->unreadIndices.empty());
+        EXPECT_FALSE(read->Whole());
+    }
     EXPECT_EQ(parameterTable.words[0], parameters[64]);
     EXPECT_EQ(frequencyTable.words[254], table122[254]);
 }
 
-TEST_F(AfeDeviceIoTest, FrequencyTableReadsTable122) {
-    failingIndices = {3};
+TEST_F(AfeDeviceIoTest, FrequencyTableReadsTable122AndReportsWhatFailed) {
+    failingIndices = {3, 254};
     FrequencyTable table;
     table.words.fill(0xBEEF);
     EXPECT_CALL(bridge, DevReadTableWord(Handle(), 122, _, _)).Times(256);
-    const auto check = ReadFrequencyTable(bridge, Handle(), table);
-    ASSERT_TRUE(check.has_value());
-    EXPECT_EQ(*check, table122[255]);
+    const WordTableRead read = ReadFrequencyTable(bridge, Handle(), table);
+    ASSERT_TRUE(read.checkWord.has_value());
+    EXPECT_EQ(*read.checkWord, table122[255]);
+    EXPECT_EQ(read.unreadIndices, (std::vector<int>{3, 254}));
     EXPECT_EQ(table.words[0], table122[0]);
     EXPECT_EQ(table.words[3], 0xBEEF);
-    EXPECT_EQ(table.words[254], table122[254]);
+    EXPECT_EQ(table.words[254], 0xBEEF);
+    EXPECT_EQ(table.words[253], table122[253]);
+}
+
+TEST_F(AfeDeviceIoTest, AWholeReadIsWhole) {
+    ParameterWordTable parameterTable;
+    FrequencyTable frequencyTable;
+    EXPECT_TRUE(ReadParameterWordTable(bridge, Handle(), parameterTable).Whole());
+    EXPECT_TRUE(ReadFrequencyTable(bridge, Handle(), frequencyTable).Whole());
 }
 
 }  // namespace

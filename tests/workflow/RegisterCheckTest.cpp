@@ -264,18 +264,46 @@ TEST_F(RegisterCheckFixture, UnreadableCheckWordNeverPasses) {
     EXPECT_EQ(Calls(sim::Operation::ResetDevFirmware), 1u);
 }
 
-TEST_F(RegisterCheckFixture, UnreadableWordPausesAndTheCheckGoesOn) {
-    folder.Write(kReferenceName, Bytes(ControllerState()));
-    controller.InjectFault(test::MakeFault(sim::Fault::Kind::FailNext, sim::Operation::DevReadParameter, 1));
-    // The copy keeps what it held for the unread word 64.
-    parameters.words[0] = static_cast<std::uint16_t>(controller.ParameterWord(64) + 1);
+// A data word the controller does not deliver: the copy holds what it held
+// before, here the very value of the reference, so only the failed read can
+// tell the table apart. The table counts as different and is rewritten; each
+// unread parameter word is logged and paused on, and the check goes on.
+struct UnreadWordCase {
+    const char* name;
+    sim::Operation read;      // its first call fails
+    sim::Operation write;
+    std::uint32_t rewrites;   // the table's data words and its check word
+    int pauses;
+    std::vector<std::string> debug;
+};
 
-    EXPECT_TRUE(Check());
-    EXPECT_EQ(pauses, 1);
-    ASSERT_FALSE(output.debug.empty());
-    EXPECT_EQ(output.debug.front(), "[oVertaUpdate] Load Parameter Fail !\r\n");
-    EXPECT_EQ(Calls(sim::Operation::DevWriteParameter), 192u) << "the unread word left the copy different";
+class UnreadWordCases : public RegisterCheckFixture, public ::testing::WithParamInterface<UnreadWordCase> {};
+
+TEST_P(UnreadWordCases, AnUnreadWordCountsAsDifferent) {
+    const UnreadWordCase& c = GetParam();
+    const RegisterFile state = ControllerState();
+    folder.Write(kReferenceName, Bytes(state));
+    parameters = state.parameters;
+    frequencies = state.frequencies;
+    controller.InjectFault(test::MakeFault(sim::Fault::Kind::FailNext, c.read, 1));
+
+    EXPECT_TRUE(Check()) << "the rewritten table's check word reads back right";
+    EXPECT_EQ(pauses, c.pauses);
+    EXPECT_EQ(output.debug, c.debug);
+    EXPECT_EQ(Calls(c.write), c.rewrites);
+    EXPECT_EQ(Calls(sim::Operation::ResetDevFirmware), 1u);
+    EXPECT_EQ(ControllerState().parameters.words, state.parameters.words);
+    EXPECT_EQ(ControllerState().frequencies.words, state.frequencies.words);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    RegisterCheck, UnreadWordCases,
+    ::testing::Values(
+        UnreadWordCase{"ParameterWord64", sim::Operation::DevReadParameter, sim::Operation::DevWriteParameter, 192, 1,
+                       {"[oVertaUpdate] Load Parameter Fail !\r\n", kFail, kLogDone}},
+        UnreadWordCase{"FrequencyWord0", sim::Operation::DevReadTableWord, sim::Operation::DevWriteTableWord, 256, 0,
+                       {kFail, kLogDone}}),
+    [](const ::testing::TestParamInfo<UnreadWordCase>& info) { return std::string(info.param.name); });
 
 // The exact order of the repair, on a scripted controller whose memory
 // follows its writes.

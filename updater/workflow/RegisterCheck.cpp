@@ -45,13 +45,12 @@ bool CheckRegisters(const RegisterCheckContext& context, const RegisterCopies& c
     device::HidBridge& bridge = context.bridge;
     const WorkflowOutput& output = context.output;
 
-    const std::optional<std::uint16_t> parameterCheck = ReadParameterWordTable(
-        bridge, context.handle, copies.parameters, [&output](std::string_view line) { output.Debug(line); },
-        [&context] {
-            if (context.pause) context.pause();
-        });
-    const std::optional<std::uint16_t> frequencyCheck =
-        ReadFrequencyTable(bridge, context.handle, copies.frequencies);
+    const WordTableRead parameterRead = ReadParameterWordTable(bridge, context.handle, copies.parameters);
+    for (std::size_t i = 0; i < parameterRead.unreadIndices.size(); ++i) {
+        output.Debug(kLoadParameterFailLine);
+        if (context.pause) context.pause();
+    }
+    const WordTableRead frequencyRead = ReadFrequencyTable(bridge, context.handle, copies.frequencies);
 
     const ReferenceFileRead reference =
         context.referenceName.empty() ? ReferenceFileRead{}
@@ -69,16 +68,18 @@ bool CheckRegisters(const RegisterCheckContext& context, const RegisterCopies& c
     copies.referenceCheckWords = file.checkWords;
 
     bool checkWordsEqual = true;
-    if (parameterCheck != file.checkWords.parameter) {
+    if (parameterRead.checkWord != file.checkWords.parameter) {
         output.Debug(kParamCrcFailLine);
         checkWordsEqual = false;
     }
-    if (frequencyCheck != file.checkWords.frequency) {
+    if (frequencyRead.checkWord != file.checkWords.frequency) {
         output.Debug(kFreqCrcFailLine);
         checkWordsEqual = false;
     }
-    const bool parametersEqual = TablesEqual(copies.parameters, file.parameters);
-    const bool frequenciesEqual = TablesEqual(copies.frequencies, file.frequencies);
+    const bool parametersEqual =
+        parameterRead.unreadIndices.empty() && TablesEqual(copies.parameters, file.parameters);
+    const bool frequenciesEqual =
+        frequencyRead.unreadIndices.empty() && TablesEqual(copies.frequencies, file.frequencies);
 
     if (checkWordsEqual && parametersEqual && frequenciesEqual) {
         output.Debug(kComparePassLine);

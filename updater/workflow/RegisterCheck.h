@@ -4,7 +4,10 @@
 //
 // The check, in order:
 //  1. Snapshot both tables into the page copies (ReadParameterWordTable,
-//     ReadFrequencyTable) with the controller's two check words.
+//     ReadFrequencyTable) with the controller's two check words. Each
+//     parameter word the controller does not deliver: debug
+//     kLoadParameterFailLine and the operator's pause, once per word, in
+//     index order.
 //  2. Read the reference file (the setting `Reg` in the program folder).
 //     Missing, unnamed, not a regular file (a folder, a FIFO) or not
 //     readable: debug kCompareFileNotFoundLine, the check passes and nothing
@@ -21,8 +24,10 @@
 //
 // Choices for what a careful tool does where the controller or the file
 // cannot be trusted:
-// - A check word the controller does not deliver counts as different: an
-//   unread word must never make a controller pass.
+// - A check word the controller does not deliver counts as different, and so
+//   does a table with a data word it does not deliver (the copy would hold
+//   an earlier value there): an unread word must never make a controller
+//   pass. Such a table is rewritten like one that differs.
 // - A reference file shorter than 1028 bytes, or one whose read fails part
 //   way, is refused: debug
 //   kCompareFileShortLine, the box kCompareFileShortText (always, error
@@ -48,6 +53,7 @@
 
 namespace overta::workflow {
 
+inline constexpr std::string_view kLoadParameterFailLine = "[oVertaUpdate] Load Parameter Fail !\r\n";
 inline constexpr std::string_view kCompareFileNotFoundLine = "[oVertaUpdate] Compare File Not Found !\r\n";
 inline constexpr std::string_view kCompareFileShortLine = "[oVertaUpdate] Compare File Too Short !\r\n";
 inline constexpr std::string_view kCompareFileShortText = "Compare File Too Short!\r\nPlease check the file.";

@@ -59,7 +59,9 @@ void AppendIdentity(CodeArea& area, const sim::FirmwareIdentity& identity) {
 }
 
 std::optional<std::string> CheckBlockSpec(const ImageSpec& spec, std::size_t rows) {
-    if (rows > kMainRecordCapacity) return "the payload needs more than 7168 main records";
+    if (rows > kMainRecordCapacity)
+        return "the payload needs more than " + std::to_string(kMaxBlockPayloadRows) + " code rows (" +
+               std::to_string(kMainRecordCapacity) + " main records, the last 2 of them the identity)";
     for (std::size_t t = 0; t < kExtensionTableCount; ++t)
         if (spec.extensionCounts[t] > kExtensionTableCapacity) return "an extension table holds at most 32 records";
     if (spec.model.size() > kModelCodeSize) return "the model code has at most 4 characters";
@@ -181,7 +183,9 @@ BuildResult BuildContainerImage(const ImageSpec& spec) {
     CodeArea area = PayloadRows(spec.payload);
     const std::size_t rows = area.rows + kIdentityRowCount;
     const std::size_t sectionCount = spec.sectionRecordCounts.size();
-    if (rows > kCodeRecordCapacity) result.error = "the payload needs more than 2048 code records";
+    if (rows > kCodeRecordCapacity)
+        result.error = "the payload needs more than " + std::to_string(kMaxContainerPayloadRows) + " code rows (" +
+                       std::to_string(kCodeRecordCapacity) + " code records, the last 2 of them the identity)";
     else if (sectionCount == 0 || sectionCount > kSectionCapacity) result.error = "a container has 1 to 20 sections";
     else if (std::any_of(spec.sectionRecordCounts.begin(), spec.sectionRecordCounts.end(),
                          [](std::uint16_t n) { return n > kSectionRecordCapacity; }))

@@ -46,6 +46,10 @@ namespace overta::image {
 constexpr std::uint16_t kExtensionRowBase = 0x1C00;
 constexpr std::uint16_t kSectionRowBase = 0x0800;
 constexpr std::size_t kIdentityRowCount = 2;
+// The most code rows a payload may take: the identity rows follow it in the
+// same record area.
+constexpr std::size_t kMaxBlockPayloadRows = kMainRecordCapacity - kIdentityRowCount;
+constexpr std::size_t kMaxContainerPayloadRows = kCodeRecordCapacity - kIdentityRowCount;
 
 struct ImageSpec {
     ImageFamily family;

@@ -96,4 +96,31 @@ TEST_F(OvimageTest, CommandLineErrors) {
     EXPECT_EQ(Ovimage("frobnicate").status, 2);
 }
 
+// The record area holds the payload's rows and the two identity rows after
+// them: 7168 main records in a block image, 2048 code records in a
+// container. The refusal names the largest --records that fits, and so does
+// the option's help.
+TEST_F(OvimageTest, RecordsUpToWhatTheAreaHoldsBesideTheIdentity) {
+    struct Case {
+        const char* file;
+        int records;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"max.86p", 7166, 0, ""},
+        {"over.86p", 7167, 1, "the payload needs more than 7166 code rows (7168 main records, the last 2 of them the identity)"},
+        {"max.66p", 2046, 0, ""},
+        {"over.66p", 2047, 1, "the payload needs more than 2046 code rows (2048 code records, the last 2 of them the identity)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ProgramRun run = Ovimage("build " + Path(c.file) + " --records " + std::to_string(c.records));
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    }
+    const ProgramRun help = Ovimage("build --help");
+    EXPECT_NE(help.output.find("at most 7166 in a block image, 2046 in a container"), std::string::npos) << help.output;
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "shared/IniReader.h"
 #include "updater/app/SettingsKeys.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta {
 namespace {
@@ -21,9 +22,7 @@ namespace fs = std::filesystem;
 class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "overta-settings-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = overta::testing::MakeTestFolder("overta-settings");
         path_ = SettingsFilePath(folder_.string());
     }
     void TearDown() override { fs::remove_all(folder_); }

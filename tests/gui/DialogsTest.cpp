@@ -235,11 +235,8 @@ TEST(GuiFileDialogTest, CancelAnswersNothingAndTimersTickMeanwhile) {
 
 class DisclaimerWindowTest : public ::testing::Test {
 protected:
-    std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                   ("overta-gui-disclaimer-" + std::to_string(::getpid()));
-    void SetUp() override { std::filesystem::create_directories(folder); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::string Record() const { return (folder / "oVertaWorks.ini").string(); }
+    overta::testing::ScopedTestFolder folder{"overta-gui-disclaimer"};
+    std::string Record() const { return folder.File("oVertaWorks.ini"); }
 };
 
 TEST_F(DisclaimerWindowTest, ClicksOnTheDrawnButtonsGoThroughTheSession) {

@@ -15,6 +15,7 @@
 #include <map>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::gui {
 namespace {
@@ -23,10 +24,8 @@ using overta::testing::ChildProcess;
 
 class XvfbTest : public ::testing::Test {
 protected:
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("overta-xvfb-" + std::to_string(::getpid()));
-    void SetUp() override { std::filesystem::create_directories(folder); }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    overta::testing::ScopedTestFolder scoped{"overta-xvfb"};
+    const std::filesystem::path& folder = scoped.Path();
 };
 
 std::string Xvfb() {

@@ -19,6 +19,7 @@
 #include "platform/NamedMutex.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/SimulatorProcess.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::testing {
 
@@ -26,9 +27,7 @@ class StationProcess {
 public:
     StationProcess(const std::string& name, std::map<std::string, std::string> settings = {})
         : name_(name), settings_(std::move(settings)) {
-        char pattern[] = "/tmp/ovh-station-XXXXXX";
-        EXPECT_NE(::mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = MakeTestFolder("ovh-station");
         std::filesystem::create_directories(folder_ / "state");
         std::filesystem::create_symlink(DEVCON_PATH, folder_ / "devcon");
         std::filesystem::create_symlink(SUITE_PATH, folder_ / "oVerta8350Suite");

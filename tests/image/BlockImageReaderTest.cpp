@@ -9,6 +9,7 @@
 
 #include "shared/TextFormat.h"
 #include "tests/image/ImageFixtures.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::image::test {
 namespace {
@@ -360,7 +361,8 @@ TEST(BlockImageReader, ManyExtensionRecordsAreReadWhole) {
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(first), dropped.begin(), dropped.end());
     platform::PutU16(bytes, kExtensionRecordCountAt, static_cast<std::uint16_t>(kDropped + 128));
 
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-block-reader-many.68p");
+    const overta::testing::ScopedTestFolder folder("block-reader");
+    const std::filesystem::path path = folder.File("many.68p");
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -391,7 +393,8 @@ TEST(BlockImageReader, ManyExtensionRecordsAreReadWhole) {
 
 TEST(BlockImageReader, ReadsFromAFileAndReportsAMissingOne) {
     const BuiltImage built = Build(DefaultSpec());
-    const std::filesystem::path path = std::filesystem::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-block-reader-test.68p");
+    const overta::testing::ScopedTestFolder folder("block-reader");
+    const std::filesystem::path path = folder.File("test.68p");
     {
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(built.bytes.data()), static_cast<std::streamsize>(built.bytes.size()));

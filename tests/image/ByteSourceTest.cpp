@@ -10,14 +10,11 @@
 
 #include "updater/image/ByteSource.h"
 #include "apps/ovimage/ImageWriter.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::image {
 namespace {
 
-// One file per process: builds may run their tests side by side.
-std::filesystem::path TempPath(const char* name) {
-    return std::filesystem::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-" + name);
-}
 
 void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -27,7 +24,8 @@ void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 // The readers run on either source and must see the same bytes and ends.
 TEST(ByteSource, FileAndMemoryReadTheSameWay) {
     const std::vector<std::uint8_t> bytes = PatternBytes(1000, 3);
-    const std::filesystem::path path = TempPath("byte-source.bin");
+    const overta::testing::ScopedTestFolder folder("overta-bytesource");
+    const std::filesystem::path path = folder.File("byte-source.bin");
     WriteFile(path, bytes);
 
     struct Step {
@@ -49,7 +47,7 @@ TEST(ByteSource, FileAndMemoryReadTheSameWay) {
     for (ByteSource* source : {static_cast<ByteSource*>(&file), static_cast<ByteSource*>(&memory)}) {
         source->Seek(0);
         for (const Step& step : steps) {
-            SCOPED_TRACE(testing::Message() << (source == &file ? "file" : "memory") << " seek " << step.seekTo
+            SCOPED_TRACE(::testing::Message() << (source == &file ? "file" : "memory") << " seek " << step.seekTo
                                             << " ask " << step.ask);
             if (step.seekTo >= 0) {
                 ASSERT_TRUE(source->Seek(step.seekTo));
@@ -74,8 +72,8 @@ TEST(ByteSource, FileAndMemoryReadTheSameWay) {
 // without a writer would otherwise block the open forever), so the image
 // readers report the file as one that cannot be opened.
 TEST(ByteSource, WhatIsNotARegularFileDoesNotOpen) {
-    const auto folder = std::filesystem::temp_directory_path() / ("overta-bytesource-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
+    const overta::testing::ScopedTestFolder scoped("overta-bytesource");
+    const std::filesystem::path& folder = scoped.Path();
     std::filesystem::create_directories(folder / "dir.681p");
     ASSERT_EQ(::mkfifo((folder / "fifo.681p").c_str(), 0600), 0);
     for (const char* name : {"dir.681p", "fifo.681p"}) {
@@ -85,7 +83,6 @@ TEST(ByteSource, WhatIsNotARegularFileDoesNotOpen) {
         std::vector<std::uint8_t> into(4);
         EXPECT_EQ(source.Read(into), 0u);
     }
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/ProcessRunner.h"
+#include "tests/support/TestFolder.h"
 
 #ifndef OVERTA_EXIT_WITH
 #error "OVERTA_EXIT_WITH must name the helper program"
@@ -65,28 +66,23 @@ TEST_F(ProcessRunnerTest, AMissingProgramIsReportedApartFromOtherStartFailures) 
     EXPECT_FALSE(missing.Ran());
 
     // A file that exists but cannot be run.
-    char path[] = "/tmp/overta-not-executable-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    const overta::testing::ScopedTestFolder folder("overta-process-runner");
+    const std::string path = folder.File("not-executable");
+    std::ofstream(path) << "text\n";
     const ProcessResult refused = runner.RunAndWait(path, "");
-    unlink(path);
     EXPECT_EQ(refused.outcome, ProcessResult::Outcome::StartFailed);
     EXPECT_NE(refused.error, 0);
     EXPECT_FALSE(refused.Ran());
 }
 
 TEST_F(ProcessRunnerTest, TheChildGetsTheSplitWordsWithoutAShell) {
-    char path[] = "/tmp/overta-args-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    const std::string parameters = std::string("5 ") + path + " remove   \"*HID ID*\" $HOME ;echo `x` ";
+    const overta::testing::ScopedTestFolder folder("overta-process-runner");
+    const std::string path = folder.File("args");
+    const std::string parameters = "5 " + path + " remove   \"*HID ID*\" $HOME ;echo `x` ";
     const ProcessResult result = runner.RunAndWait(OVERTA_EXIT_WITH, parameters);
     std::ifstream in(path);
     std::stringstream written;
     written << in.rdbuf();
-    unlink(path);
     EXPECT_EQ(result.exitCode, 5);
     EXPECT_EQ(written.str(), "remove\n*HID ID*\n$HOME\n;echo\n`x`\n");
 }

@@ -20,14 +20,11 @@
 #include "sim/FirmwareConvention.h"
 #include "sim/SimProfile.h"
 #include "sim/service/SimServer.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::service::testing {
 
-inline std::filesystem::path MakeTempFolder() {
-    char tmpl[] = "/tmp/ovsim-test-XXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) return {};
-    return tmpl;
-}
+inline std::filesystem::path MakeTempFolder() { return overta::testing::MakeTestFolder("ovsim-test"); }
 
 inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const auto end = std::chrono::steady_clock::now() + limit;

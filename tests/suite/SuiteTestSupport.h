@@ -17,6 +17,7 @@
 #include "platform/VirtualTimeMessageLoop.h"
 #include "suite/DontTouchWarning.h"
 #include "suite/SuiteServices.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::suite::test {
 
@@ -29,10 +30,7 @@ public:
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "suite-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
+    TempFolder() : path_(overta::testing::MakeTestFolder("suite-test")) {}
     ~TempFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);

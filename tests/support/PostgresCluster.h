@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::testing {
 
@@ -40,12 +41,12 @@ public:
             error_ = "no PostgreSQL server binaries under /usr/lib/postgresql (package postgresql)";
             return;
         }
-        char pattern[] = "/tmp/ovpg-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) {
-            error_ = "no temporary folder";
+        try {
+            folder_ = MakeTestFolder("ovpg");
+        } catch (const std::exception& e) {
+            error_ = e.what();
             return;
         }
-        folder_ = pattern;
         if (::geteuid() == 0) {
             const passwd* user = ::getpwnam("postgres");
             if (user == nullptr) user = ::getpwnam("nobody");

@@ -23,9 +23,7 @@ protected:
     void SetUp() override {
         // A fresh folder per run, with a short name: the socket's path inside
         // it must fit a socket address.
-        std::string pattern = (std::filesystem::temp_directory_path() / "overta-tool-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        folder_ = overta::testing::MakeTestFolder("overta-tool");
         std::filesystem::create_directories(folder_ / "state");
         std::filesystem::create_directories(folder_ / "config");
         socket_ = SimulatorProcess::SocketIn(folder_);

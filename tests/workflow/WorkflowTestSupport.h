@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "updater/workflow/WorkflowOutput.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::workflow::test {
 
 class ScratchFolder {
 public:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "overta-workflow-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
+        path_ = overta::testing::MakeTestFolder("overta-workflow").string() + "/";
     }
     ~ScratchFolder() {
         std::error_code ignored;

@@ -19,6 +19,7 @@
 #include "history/RunRecorder.h"
 #include "history/SqliteHistory.h"
 #include "history/StationHistory.h"
+#include "tests/support/CallMatrix.h"
 #include "tests/support/CallTraceBridge.h"
 
 #include <cstdio>
@@ -187,6 +188,8 @@ protected:
     // failure writes a Fail result, except the final comparison's difference,
     // which ends the run with exit code 0 before any result file.
     static void ExpectAnHonestEnding(const RunEnding& ending) {
+        EXPECT_NE(ending.Outcome().rfind("inconsistent", 0), 0u)
+            << "the ending fits none of the honest outcomes: " << ending.Describe() << "\n" << ending.log;
         if (!ending.exitCode) {
             EXPECT_FALSE(ending.started) << "the run never ended\n" << ending.log;
             return;
@@ -272,21 +275,6 @@ protected:
         return false;
     }
 
-    struct Tally {
-        std::map<std::string, std::size_t> outcomes;
-        std::size_t rows = 0;
-
-        void Add(const std::string& row, const RunEnding& ending, bool printRow = true) {
-            ++rows;
-            ++outcomes[ending.Outcome()];
-            if (printRow && std::getenv("OVERTA_MATRIX_ROWS")) std::cout << "[matrix]   " << row << ": " << ending.Describe() << "\n";
-        }
-        void Print(const std::string& title) const {
-            std::cout << "[matrix] " << title << ": " << rows << " rows\n";
-            for (const auto& [outcome, count] : outcomes) std::cout << "[matrix]   " << count << " " << outcome << "\n";
-        }
-    };
-
     // Every chosen call of each family's passing trace, in two variants, each
     // row on a unit of its own: `disturb(unit, call, firstVariant)` sets the
     // row up, every row's ending must be honest and pass `check(ending,
@@ -295,33 +283,28 @@ protected:
     // and outcome counts.
     template <typename Disturb, typename Check>
     void RunMatrix(const std::string& matrix, const std::string (&variants)[2], Disturb disturb, Check check) {
-        Tally all;
+        overta::testing::MatrixTally all;
         for (const auto& family : kFamilies) {
             SCOPED_TRACE(family.profile);
             const auto passing = PassingTrace(family);
             const auto& trace = passing.trace;
-            Tally tally;
-            for (const auto& call : overta::testing::ChosenCalls(trace)) {
-                for (const bool first : {true, false}) {
-                    const std::string row =
-                        call.operation + " #" + std::to_string(call.occurrence) + ", " + variants[first ? 0 : 1];
-                    SCOPED_TRACE(row);
-                    auto unit = MakeUnit(family.profile, family.extension);
-                    disturb(*unit, call, first);
-                    const auto ending = Run(*unit);
-                    tally.Add(row, ending);
-                    all.Add(row, ending, false);
-                    EXPECT_TRUE(unit->trace.Reached());
-                    ExpectTheHistoryAgrees(ending);
-                    if (!ending.linkedAtStart) {
-                        ExpectNoRunStarted(ending, *unit, AmongTheFirst(trace, passing.callsAtStart, call));
-                    } else {
-                        ExpectAnHonestEnding(ending);
-                        check(ending, first);
-                    }
-                    ExpectTheNextRunRecovers(*unit);
+            overta::testing::MatrixTally tally;
+            overta::testing::ForEachMatrixRow(trace, variants, [&](const auto& call, bool first, const std::string& row) {
+                auto unit = MakeUnit(family.profile, family.extension);
+                disturb(*unit, call, first);
+                const auto ending = Run(*unit);
+                tally.Add(row, ending.Outcome(), ending.Describe());
+                all.Add(row, ending.Outcome(), ending.Describe(), false);
+                EXPECT_TRUE(unit->trace.Reached());
+                ExpectTheHistoryAgrees(ending);
+                if (!ending.linkedAtStart) {
+                    ExpectNoRunStarted(ending, *unit, AmongTheFirst(trace, passing.callsAtStart, call));
+                } else {
+                    ExpectAnHonestEnding(ending);
+                    check(ending, first);
                 }
-            }
+                ExpectTheNextRunRecovers(*unit);
+            });
             tally.Print(std::string(family.profile) + " " + matrix + " (" + std::to_string(trace.size()) + " calls)");
         }
         all.Print(matrix + ", all families");

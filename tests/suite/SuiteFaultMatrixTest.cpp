@@ -17,8 +17,8 @@
 #include "device/InProcessBridge.h"
 #include "sim/SimProfile.h"
 #include "suite/SuiteApp.h"
-#include "suite/UniformityTableLayout.h"
 #include "tests/suite/SuiteTestSupport.h"
+#include "tests/support/CallMatrix.h"
 #include "tests/support/CallTraceBridge.h"
 
 namespace overta::suite::test {
@@ -39,13 +39,26 @@ struct CreateRig {
         return app.ExitInstance();
     }
 
-    // The controller holds a table made with this create's threshold.
+    // The controller holds a table made with this create's threshold, read
+    // from the bytes of section 2 as the controller keeps a table of the
+    // 6810 (the 6144-byte layout): length 6144 at 0, the check word at 2
+    // (0x55 plus bytes 4..6143), threshold 15 at 4, then 20 frequencies of a
+    // count byte (at most 100) and 100 three-byte points each, 301 bytes
+    // apart from offset 5; at least one frequency has points.
     bool TableStored() const {
-        const auto stored = DecodeStoredTable(controller->Section(2).subspan(0, 6144), false);
-        if (!stored || stored->threshold != 15) return false;
-        for (const auto& points : stored->points)
-            if (!points.empty()) return true;
-        return false;
+        const auto table = controller->Section(2).subspan(0, 6144);
+        const auto u16 = [&](std::size_t at) { return static_cast<unsigned>(table[at] | (table[at + 1] << 8)); };
+        if (u16(0) != 6144 || table[4] != 15) return false;
+        unsigned sum = 0x55;
+        for (std::size_t i = 4; i < table.size(); ++i) sum += table[i];
+        if (u16(2) != (sum & 0xFFFF)) return false;
+        bool anyPoints = false;
+        for (std::size_t f = 0; f < 20; ++f) {
+            const unsigned count = table[5 + 301 * f];
+            if (count > 100) return false;
+            anyPoints = anyPoints || count > 0;
+        }
+        return anyPoints;
     }
 
     platform::VirtualTimeMessageLoop loop;
@@ -73,48 +86,38 @@ void RunCreateMatrix(const std::string& matrix, const std::string (&variants)[2]
         trace = rig.trace.Trace();
     }
     const std::set<int> errorCodes{-1, -2, -3, -4};
-    std::map<std::string, std::size_t> outcomes;
-    std::size_t rows = 0;
-    for (const auto& call : overta::testing::ChosenCalls(trace)) {
-        for (const bool first : {true, false}) {
-            const std::string row =
-                call.operation + " #" + std::to_string(call.occurrence) + ", " + variants[first ? 0 : 1];
-            SCOPED_TRACE(row);
-            CreateRig rig;
-            disturb(rig, call, first);
-            const int code = rig.Create();
-            const bool stored = rig.TableStored();
-            std::string outcome;
-            if (code == 0 && stored) {
-                outcome = "created";
-            } else if (code == 0) {
-                outcome = "exit 0 without a table";
-                const auto shown = rig.boxes.Shown();
-                EXPECT_FALSE(shown.empty()) << "a create that stored nothing ended with 0 and said nothing";
-                EXPECT_NE(call.operation, "KV8350WriteSection") << "a create whose table write failed ended with 0";
-                if (!shown.empty()) outcome += ", box \"" + shown.back().text + "\"";
-            } else {
-                outcome = "exit " + std::to_string(code);
-                EXPECT_TRUE(errorCodes.count(code)) << code;
-            }
-            ++rows;
-            ++outcomes[outcome];
-            if (std::getenv("OVERTA_MATRIX_ROWS")) std::cout << "[matrix]   " << row << ": " << outcome << "\n";
-            EXPECT_TRUE(rig.trace.Reached());
-            EXPECT_EQ(rig.bridge.OpenHandleCount(), 0u) << "the controller is closed again";
-
-            // The disturbance gone: the controller back on the bus, a new create.
-            rig.trace.Clear();
-            rig.loop.Sleep(5000);
-            rig.controller->Plug();
-            EXPECT_EQ(rig.Create(), 0);
-            EXPECT_TRUE(rig.TableStored());
-            EXPECT_EQ(rig.bridge.OpenHandleCount(), 0u);
+    overta::testing::MatrixTally tally;
+    overta::testing::ForEachMatrixRow(trace, variants, [&](const auto& call, bool first, const std::string& row) {
+        CreateRig rig;
+        disturb(rig, call, first);
+        const int code = rig.Create();
+        const bool stored = rig.TableStored();
+        std::string outcome;
+        if (code == 0 && stored) {
+            outcome = "created";
+        } else if (code == 0) {
+            outcome = "exit 0 without a table";
+            const auto shown = rig.boxes.Shown();
+            EXPECT_FALSE(shown.empty()) << "a create that stored nothing ended with 0 and said nothing";
+            EXPECT_NE(call.operation, "KV8350WriteSection") << "a create whose table write failed ended with 0";
+            if (!shown.empty()) outcome += ", box \"" + shown.back().text + "\"";
+        } else {
+            outcome = "exit " + std::to_string(code);
+            EXPECT_TRUE(errorCodes.count(code)) << code;
         }
-    }
-    std::cout << "[matrix] oVerta8350Suite create " << matrix << " (" << trace.size() << " calls): " << rows
-              << " rows\n";
-    for (const auto& [outcome, count] : outcomes) std::cout << "[matrix]   " << count << " " << outcome << "\n";
+        tally.Add(row, outcome, outcome);
+        EXPECT_TRUE(rig.trace.Reached());
+        EXPECT_EQ(rig.bridge.OpenHandleCount(), 0u) << "the controller is closed again";
+
+        // The disturbance gone: the controller back on the bus, a new create.
+        rig.trace.Clear();
+        rig.loop.Sleep(5000);
+        rig.controller->Plug();
+        EXPECT_EQ(rig.Create(), 0);
+        EXPECT_TRUE(rig.TableStored());
+        EXPECT_EQ(rig.bridge.OpenHandleCount(), 0u);
+    });
+    tally.Print("oVerta8350Suite create " + matrix + " (" + std::to_string(trace.size()) + " calls)");
 }
 
 TEST(SuiteFaultMatrix, EveryCallOfAPassingCreateFailingOnceAndFromThenOn) {

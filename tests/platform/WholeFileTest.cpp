@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <optional>
 #include <iterator>
 #include <string>
 
@@ -61,8 +65,37 @@ TEST_P(WholeFileKindTest, ReadsMissesOrRefusesWithoutThrowingOrWaiting) {
         GTEST_SKIP() << "runs as root, where permission bits do not stop a read";
     const std::string path = c.make(*this);
 
-    FileRead read;
-    ASSERT_NO_THROW(read = ReadFile(path));
+    // The reads run on a thread of their own and are given 10 s: a read
+    // that waits on the path (a FIFO's open waits for a writer) fails the
+    // row by name instead of hanging the test; a writer that comes and goes
+    // then lets it return.
+    struct Reads {
+        bool threw = false;
+        FileRead read;
+        std::string whole;
+        std::optional<std::string> tried;
+    };
+    auto reading = std::async(std::launch::async, [&path] {
+        Reads r;
+        try {
+            r.read = ReadFile(path);
+        } catch (...) {
+            r.threw = true;
+        }
+        r.whole = ReadWholeFile(path);
+        r.tried = TryReadWholeFile(path);
+        return r;
+    });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        while (reading.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+            const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) ::close(writer);
+        }
+        FAIL() << c.name << ": the reads of " << path << " did not return within 10 s";
+    }
+    const Reads reads = reading.get();
+    ASSERT_FALSE(reads.threw);
+    const FileRead& read = reads.read;
     EXPECT_EQ(read.outcome, c.outcome);
     EXPECT_EQ(read.bytes, c.bytes);
     if (c.outcome != Outcome::Read) {
@@ -71,8 +104,8 @@ TEST_P(WholeFileKindTest, ReadsMissesOrRefusesWithoutThrowingOrWaiting) {
 
     // The two shorthands agree: unreadable is empty for a reader, and no
     // text at all for a writer that must not replace the file.
-    EXPECT_EQ(ReadWholeFile(path), c.bytes);
-    const std::optional<std::string> tried = TryReadWholeFile(path);
+    EXPECT_EQ(reads.whole, c.bytes);
+    const std::optional<std::string>& tried = reads.tried;
     if (c.outcome == Outcome::Read || c.outcome == Outcome::Missing) {
         ASSERT_TRUE(tried.has_value());
         EXPECT_EQ(*tried, c.bytes);

@@ -116,7 +116,9 @@ TEST_F(IniReaderTest, UnreadableFilesReadAsEmptyAndAreNotReplaced) {
         EXPECT_TRUE(reader.ListSectionNames()->empty());
         EXPECT_TRUE(reader.ListSectionEntries("FW_UPDATE_PARAM")->empty());
         EXPECT_FALSE(reader.HasSection("FW_UPDATE_PARAM"));
-        if (c.path != "/proc/self/mem") EXPECT_EQ(reader.WriteValue("1", "AutoRun", "FW_UPDATE_PARAM"), 0);
+        if (c.path != "/proc/self/mem") {
+            EXPECT_EQ(reader.WriteValue("1", "AutoRun", "FW_UPDATE_PARAM"), 0);
+        }
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir));
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));

@@ -1,13 +1,42 @@
-# cmake -DSOURCE=... -DFOLDERS=a;b -DFORBIDDEN=prefix/ -P CheckIncludes.cmake
-# Fails when a source file in FOLDERS includes a header under FORBIDDEN.
+# cmake -DSOURCE=... -DFOLDERS=a;b -DFORBIDDEN=folder/ -P CheckIncludes.cmake
+# Fails when a source file in FOLDERS includes a file under FORBIDDEN, in
+# whatever form the include takes: quoted or angled, with spaces after the
+# '#', from the source root or relative to the including file ("../"). Each
+# include is resolved as the compiler would look for it (the source root is
+# an include folder, and a quoted name is first looked for beside its file);
+# a name that starts with FORBIDDEN counts even when no such file exists.
+get_filename_component(root ${SOURCE}/${FORBIDDEN} REALPATH)
+set(include_line "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
 set(offenders "")
+set(seen 0)
 foreach(folder ${FOLDERS})
-  file(GLOB_RECURSE files ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp)
+  file(GLOB_RECURSE files ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.hpp ${SOURCE}/${folder}/*.c
+       ${SOURCE}/${folder}/*.cpp)
   foreach(file ${files})
-    file(STRINGS ${file} lines REGEX "^#include \"${FORBIDDEN}")
+    get_filename_component(beside ${file} DIRECTORY)
+    file(STRINGS ${file} lines REGEX "${include_line}")
     foreach(line ${lines})
-      file(RELATIVE_PATH relative ${SOURCE} ${file})
-      list(APPEND offenders "${relative}: ${line}")
+      math(EXPR seen "${seen} + 1")
+      string(REGEX MATCH "${include_line}" ignored "${line}")
+      set(name "${CMAKE_MATCH_1}")
+      string(FIND "${name}" "${FORBIDDEN}" at)
+      set(offends FALSE)
+      if(at EQUAL 0)
+        set(offends TRUE)
+      endif()
+      foreach(candidate ${beside}/${name} ${SOURCE}/${name})
+        if(EXISTS ${candidate})
+          get_filename_component(real ${candidate} REALPATH)
+          string(FIND "${real}" "${root}/" under)
+          if(under EQUAL 0)
+            set(offends TRUE)
+          endif()
+        endif()
+      endforeach()
+      if(offends)
+        file(RELATIVE_PATH relative ${SOURCE} ${file})
+        list(APPEND offenders "${relative}: ${line}")
+      endif()
     endforeach()
   endforeach()
 endforeach()
@@ -15,4 +44,7 @@ if(offenders)
   list(JOIN offenders "\n" text)
   message(FATAL_ERROR "includes of ${FORBIDDEN}:\n${text}")
 endif()
-message(STATUS "${FOLDERS}: nothing of ${FORBIDDEN} included")
+if(seen EQUAL 0)
+  message(FATAL_ERROR "${FOLDERS}: no include read")
+endif()
+message(STATUS "${FOLDERS}: ${seen} includes, nothing of ${FORBIDDEN}")

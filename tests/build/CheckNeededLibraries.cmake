@@ -1,8 +1,9 @@
-# cmake -DREADELF=readelf -DTOOLS=a;b -DMODULE=liboverta_gui.so -P CheckNoQtNeeded.cmake
-# Fails when a tool's executable needs a Qt library at start: the dynamic
-# section's NEEDED entries (readelf -d), not what ldd finds. The window
-# module is read the same way and must need Qt, so a reader that finds no
-# entries at all cannot pass the tools by mistake.
+# cmake -DREADELF=readelf -DTOOLS=a;b -DFORBIDDEN=regex -DMODULE=module.so -P CheckNeededLibraries.cmake
+# Fails when a tool's executable needs, at start, a library whose name
+# matches FORBIDDEN: the dynamic section's NEEDED entries (readelf -d), not
+# what ldd finds. The module that holds that library for the tools is read
+# the same way and must need it, so a reader that finds no entries at all
+# cannot pass the tools by mistake.
 function(needed_libraries file out)
   execute_process(COMMAND ${READELF} -d --wide ${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
   if(failed)
@@ -18,9 +19,9 @@ function(needed_libraries file out)
 endfunction()
 
 needed_libraries(${MODULE} module_needs)
-list(FILTER module_needs INCLUDE REGEX "^libQt")
+list(FILTER module_needs INCLUDE REGEX "${FORBIDDEN}")
 if(NOT module_needs)
-  message(FATAL_ERROR "${MODULE} lists no Qt library among its NEEDED entries: the check cannot see them")
+  message(FATAL_ERROR "${MODULE} lists nothing matching ${FORBIDDEN} among its NEEDED entries: the check cannot see them")
 endif()
 
 foreach(tool ${TOOLS})
@@ -28,10 +29,10 @@ foreach(tool ${TOOLS})
   if(NOT needs)
     message(FATAL_ERROR "${tool}: no NEEDED entries read")
   endif()
-  set(qt ${needs})
-  list(FILTER qt INCLUDE REGEX "^libQt|^libxcb")
-  if(qt)
-    message(FATAL_ERROR "${tool} needs ${qt} at start (NEEDED: ${needs})")
+  set(found ${needs})
+  list(FILTER found INCLUDE REGEX "${FORBIDDEN}")
+  if(found)
+    message(FATAL_ERROR "${tool} needs ${found} at start (NEEDED: ${needs})")
   endif()
   message(STATUS "${tool}: needs ${needs}")
 endforeach()

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace overta::history {
 
@@ -85,10 +86,10 @@ SqliteHistory::SqliteHistory(const std::string& path, StoreAccess access) : path
     }
     // Two programs (a run and ovhistory sync) may write at once: wait for the
     // other's transaction instead of failing.
-    sqlite3_busy_timeout(db_, 5000);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     try {
         if (write) {
-            Exec("PRAGMA journal_mode=WAL");
+            EnterWalMode();
             Exec("PRAGMA synchronous=NORMAL");
             Migrate();
         } else {
@@ -114,6 +115,20 @@ void SqliteHistory::Exec(const char* sql) {
         const std::string why = message != nullptr ? message : "error";
         sqlite3_free(message);
         throw HistoryError(path_ + ": " + why);
+    }
+}
+
+void SqliteHistory::EnterWalMode() {
+    // Switching a new file to WAL takes a lock the busy handler does not wait
+    // for: a second program opening the file at that moment is told
+    // "database is locked" at once. Tried again for as long as the busy
+    // timeout would wait.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int result = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        if (result == SQLITE_OK) return;
+        if ((result & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) Fail(path_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -69,7 +69,11 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    // How long a writer waits for another program's transaction.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     void Exec(const char* sql);
+    void EnterWalMode();
     void Migrate();
     void Run(const std::string& sql, const std::vector<std::string>& parameters);
     void Upsert(const RunRecord& record);

@@ -2,6 +2,7 @@
 
 #include "history/RunOwner.h"
 #include "history/RunRecordJson.h"
+#include "history/ServerModuleSync.h"
 #include "platform/WholeFile.h"
 #include "updater/workflow/ResultFiles.h"
 
@@ -80,7 +81,7 @@ void StationHistory::SendQueued() {
     if (location_.serverUrl.empty()) return;
     SqliteHistory* local = Local();
     if (local == nullptr) return;
-    const SyncResult result = SyncOutbox(*local, location_.serverUrl, kStationStatementTimeoutMs);
+    const SyncResult result = SyncOutboxThroughModule(*local, location_.serverUrl, kStationStatementTimeoutMs);
     for (const auto& refused : result.refused)
         Problem("the server refused run " + refused.runId + " (kept aside in the station's outbox): " + refused.why);
     if (!result.error.empty())

@@ -1,8 +1,7 @@
 // The window front end, loaded from liboverta_gui.so only when the windows
-// are chosen (gui/GuiModuleInterface.h), the way the device library is
-// loaded: dlopen(RTLD_NOW | RTLD_LOCAL), the interface version asked first,
-// then every entry point resolved by name. A module that is missing, is not
-// a shared object, has another interface version or lacks an entry point is
+// are chosen (gui/GuiModuleInterface.h), as every module of the tools is
+// loaded (platform/LoadableModule.h): a module that is missing, is not a
+// shared object, has another interface version or lacks an entry point is
 // refused with one line naming the file and why. A loaded module is never
 // unloaded: the front end's objects and Qt's threads live in it.
 #pragma once

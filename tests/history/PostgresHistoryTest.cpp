@@ -10,6 +10,7 @@
 #include "history/OutboxSync.h"
 #include "history/PostgresHistory.h"
 #include "history/RunStats.h"
+#include "history/ServerModuleSync.h"
 #include "history/SqliteHistory.h"
 #include "tests/support/PostgresCluster.h"
 #include "tests/support/TestFolder.h"
@@ -125,9 +126,8 @@ protected:
 PostgresCluster* PostgresHistoryTest::cluster_ = nullptr;
 
 TEST_F(PostgresHistoryTest, TheServerKeepsWhatAStationFileKeepsAndAnswersTheSame) {
-    char pattern[] = "/tmp/ovh-pg-file-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string file = std::string(pattern) + "/history.sqlite";
+    const overta::testing::ScopedTestFolder folder("ovh-pg-file");
+    const std::string file = folder.File("history.sqlite");
     std::vector<RunRecord> records;
     for (int i = 0; i < 300; ++i) {
         char id[40];
@@ -167,7 +167,6 @@ TEST_F(PostgresHistoryTest, TheServerKeepsWhatAStationFileKeepsAndAnswersTheSame
         server.ForEachRecord({}, [&](const RunRecord&) { ++exported; });
         EXPECT_EQ(exported, records.size());
     }
-    std::filesystem::remove_all(pattern);
 }
 
 TEST_F(PostgresHistoryTest, TwoStationsUpdatingAtOnceLandOnTheServerOnceEach) {
@@ -250,10 +249,9 @@ TEST_F(PostgresHistoryTest, AServerDownInTheMiddleOfARunGetsTheRecordOnceBySync)
 }
 
 TEST_F(PostgresHistoryTest, AResentRecordReplacesItselfOnTheServer) {
-    char pattern[] = "/tmp/ovh-pg-outbox-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const overta::testing::ScopedTestFolder folder("ovh-pg-outbox");
     {
-        SqliteHistory local(std::string(pattern) + "/history.sqlite");
+        SqliteHistory local(folder.File("history.sqlite"));
         RunRecord r = history::testing::SampleRecord("5e1f0000-0000-4000-8000-00000000a001");
         r.verdict = kVerdictStarted;
         local.SaveAndQueue(r);
@@ -269,7 +267,42 @@ TEST_F(PostgresHistoryTest, AResentRecordReplacesItselfOnTheServer) {
         ASSERT_EQ(runs.size(), 1u);
         EXPECT_EQ(runs[0].verdict, kVerdictInterrupted);
     }
-    std::filesystem::remove_all(pattern);
+}
+
+// The update tool links no server client: it sends its outbox through the
+// module beside it. A module that is not there sends nothing and keeps every
+// record queued, with one line naming the file; the module built with the
+// tool sends them all.
+TEST_F(PostgresHistoryTest, TheUpdateToolSendsItsOutboxThroughTheModule) {
+    const overta::testing::ScopedTestFolder folder("ovh-pg-module");
+    SqliteHistory local(folder.File("history.sqlite"));
+    const std::string ids[] = {"5e1f0000-0000-4000-8000-00000000b001", "5e1f0000-0000-4000-8000-00000000b002"};
+    for (const auto& id : ids) local.SaveAndQueue(history::testing::SampleRecord(id));
+
+    const std::string absent = folder.File("liboverta_history_server.so");
+    const SyncResult refused = SyncOutboxThroughModuleAt(absent, local, cluster_->Url(), 0);
+    EXPECT_EQ(refused.sent, 0u);
+    EXPECT_EQ(refused.left, 2u);
+    EXPECT_EQ(refused.error.rfind("line server module " + absent + ": cannot be loaded: ", 0), 0u) << refused.error;
+    EXPECT_EQ(local.QueuedRecords().size(), 2u);
+
+    const SyncResult sent = SyncOutboxThroughModuleAt(HISTORY_SERVER_MODULE, local, cluster_->Url(), 0);
+    EXPECT_TRUE(sent.error.empty()) << sent.error;
+    EXPECT_EQ(sent.sent, 2u);
+    EXPECT_EQ(sent.left, 0u);
+    EXPECT_TRUE(local.QueuedRecords().empty());
+    PostgresHistory server(cluster_->Url());
+    for (const auto& id : ids) EXPECT_TRUE(server.Find(id).has_value()) << id;
+
+    // A server that cannot be reached, through the module: the error comes
+    // back as a result, nothing is thrown across, the record stays queued.
+    local.SaveAndQueue(history::testing::SampleRecord("5e1f0000-0000-4000-8000-00000000b003"));
+    const SyncResult down =
+        SyncOutboxThroughModuleAt(HISTORY_SERVER_MODULE, local, "postgresql://127.0.0.1:1/none?connect_timeout=2", 0);
+    EXPECT_FALSE(down.error.empty());
+    EXPECT_EQ(down.sent, 0u);
+    EXPECT_EQ(down.left, 1u);
+    EXPECT_EQ(local.QueuedRecords().size(), 1u);
 }
 
 TEST_F(PostgresHistoryTest, TheServersStatsAreTheseFigures) {

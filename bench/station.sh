@@ -28,8 +28,11 @@ bench_station() {
     [[ -x "$found" ]] || { echo "$name: build first ($build)" >&2; rm -rf "$work"; exit 2; }
     cp "$found" "$work/bin/"
   done
-  # The window front end the tools load when the windows are chosen.
-  cp "$build/apps/oVertaUpdate/liboverta_gui.so" "$work/bin/" 2>/dev/null || true
+  # The modules the tools load: the window front end when the windows are
+  # chosen, the line server's side when records go to a server.
+  for module in liboverta_gui.so liboverta_history_server.so; do
+    cp "$build/apps/oVertaUpdate/$module" "$work/bin/" 2>/dev/null || true
+  done
   ovsim=$work/bin/ovsim; ovimage=$work/bin/ovimage; update=$work/bin/oVertaUpdate
   suite=$work/bin/oVerta8350Suite; devcon=$work/bin/devcon
   home="$work/home"; mkdir -p "$home"

@@ -1,4 +1,4 @@
-# cmake -DMAPS=a.map;b.map -DLIBRARIES=target;... -P CheckToolLinks.cmake
+# cmake -DMAPS=a.map;b.map -DLIBRARIES=target,... -P CheckToolLinks.cmake
 # Fails when a tool took in anything of the simulator's LIBRARIES (the
 # controller model, the firmware convention, the server, the image writer):
 # a member of the library's archive (lib<target>.a) or an object file built
@@ -6,6 +6,7 @@
 # lists what it linked. The simulator's wire protocol, which the tools speak
 # to ovsim, is not among them. The map must also list the tool's own
 # platform library, so a map that lists nothing cannot pass.
+string(REPLACE "," ";" LIBRARIES "${LIBRARIES}")
 foreach(map ${MAPS})
   if(NOT EXISTS ${map})
     message(FATAL_ERROR "no link map ${map}")

@@ -3,6 +3,7 @@
 // answering as the socket backend does, removals included.
 #include "device/LibraryBridge.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +11,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <overta/hidbridge.h>
@@ -106,6 +109,49 @@ TEST(LibraryLoading, BrokenLibrariesAreRefusedWithTheirReason) {
         EXPECT_EQ(bridge->OpenHIDDevice(record), nullptr);
     }
     std::filesystem::remove_all(folder);
+}
+
+// Calls `function` with every argument zero, null or empty, and says how it
+// ended: "failure value", "result <n>", "a handle" or "exception".
+template <typename Result, typename... Args>
+std::string OutcomeOfCall(Result (*function)(Args...)) {
+    try {
+        const Result result = function(Args{}...);
+        if (result == Result{}) return "failure value";
+        if constexpr (std::is_pointer_v<Result>) return "a handle";
+        else return "result " + std::to_string(result);
+    } catch (...) {
+        return "exception";
+    }
+}
+
+// A C function must not let an exception out: a C caller cannot catch it and
+// a C++ caller would not expect it (a library thread that cannot start, a
+// failed allocation). libovsim_hidbridge.so's own exports over a bridge that
+// throws on every call, each called once for each kind of exception, give
+// their failure value (0, or NULL for OpenHIDDevice) every time.
+TEST(LibraryExports, EveryExportGivesItsFailureValueWhenTheBridgeThrows) {
+    void* library = ::dlopen(THROWING_BRIDGE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    const auto reached = reinterpret_cast<int (*)()>(::dlsym(library, "ThrowingBridgeCalls"));
+    ASSERT_NE(reached, nullptr);
+
+    constexpr int kKindsOfException = 3;
+    int operations = 0;
+    const auto check = [&](const char* name, auto function) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(function, nullptr);
+        ++operations;
+        for (int kind = 0; kind < kKindsOfException; ++kind) EXPECT_EQ(OutcomeOfCall(function), "failure value");
+    };
+#define OVERTA_CHECK_EXPORT(name)                                                      \
+    if (std::string_view(#name) != "HidBridgeInterfaceVersion")                        \
+        check(#name, reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)));
+    OVERTA_HIDBRIDGE_FUNCTIONS(OVERTA_CHECK_EXPORT)
+#undef OVERTA_CHECK_EXPORT
+    EXPECT_EQ(operations, 51) << "every operation but the version query";
+    EXPECT_EQ(reached(), operations * kKindsOfException) << "each call went through the throwing bridge";
+    ::dlclose(library);
 }
 
 TEST(LibraryLoading, SettingsNameTheLibraryAndWhereOvsimIsForIt) {

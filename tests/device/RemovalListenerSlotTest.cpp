@@ -21,7 +21,9 @@ HidHandle Handle(std::uintptr_t n) { return reinterpret_cast<HidHandle>(n); }
 TEST(RemovalListenerSlot, OnlyTheCurrentListenerIsCalled) {
     std::vector<std::string> heard;
     const auto listener = [&](const char* name) {
-        return [&heard, name](HidHandle h) { heard.push_back(name + std::to_string(reinterpret_cast<std::uintptr_t>(h))); };
+        return [&heard, name](HidHandle h) {
+            heard.push_back(name + std::to_string(reinterpret_cast<std::uintptr_t>(h)));
+        };
     };
     RemovalListenerSlot slot;
     EXPECT_FALSE(slot.Call(Handle(1))) << "nobody listens yet";

@@ -24,12 +24,14 @@
 #include "sim/service/SeqPacket.h"
 #include "tests/device/HidBridgeHeaderCheck.h"
 #include "tests/service/ServiceFixture.h"
+#include "tests/sim/ScopedTestFolder.h"
 #include "tests/support/TestFolder.h"
 
 namespace overta::device {
 namespace {
 
 using overta::testing::MakeTestFolder;
+using overta::testing::ScopedTestFolder;
 using service::testing::FindKnownCollection3;
 using service::testing::InProcessServer;
 using service::testing::OpenPath;
@@ -73,9 +75,9 @@ TEST(HidBridgeHeader, ACCompilerLaysTheRecordOutAsTheToolsDo) {
 // reason; chosen by OVERTA_DEVICE, it leaves a bridge that finds no
 // controller, and the reason comes with it.
 TEST(LibraryLoading, BrokenLibrariesAreRefusedWithTheirReason) {
-    const std::filesystem::path folder = MakeTestFolder("ovlib");
-    const std::string absent = (folder / "absent.so").string();
-    const std::string text = (folder / "text.so").string();
+    const ScopedTestFolder folder("ovlib");
+    const std::string absent = folder / "absent.so";
+    const std::string text = folder / "text.so";
     std::ofstream(text) << "This file is a note about a device library, not a device library itself.\n";
 
     struct Case {
@@ -108,7 +110,6 @@ TEST(LibraryLoading, BrokenLibrariesAreRefusedWithTheirReason) {
         record.SetPath("ovsim/a/hid#vid_04e7&pid_006a&col03");
         EXPECT_EQ(bridge->OpenHIDDevice(record), nullptr);
     }
-    std::filesystem::remove_all(folder);
 }
 
 // Calls `function` with every argument zero, null or empty, and says how it

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/SimController.h"
-#include "tests/sim/SimTestFolder.h"
+#include "tests/sim/ScopedTestFolder.h"
 #include "tests/sim/SimTestSupport.h"
 
 namespace overta::sim {
@@ -284,7 +284,7 @@ protected:
                        {"txRanges", {{0, 3}, {0, 0}, {0, 0}}}, {"frequencyCount", 3}, {"frameFile", path_}}}});
     }
 
-    const test::ScopedTestFolder folder_{"afe-frame-file"};
+    const overta::testing::ScopedTestFolder folder_{"afe-frame-file"};
     std::string path_;
 };
 

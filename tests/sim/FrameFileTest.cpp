@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/sim/SimTestFolder.h"
+#include "tests/sim/ScopedTestFolder.h"
 
 namespace overta::sim {
 namespace {
@@ -58,7 +58,7 @@ TEST(FrameFile, MalformedTextIsRefusedWithItsLine) {
 }
 
 TEST(FrameFile, ReadsAFileAndNamesItInFaults) {
-    const test::ScopedTestFolder folder("frame-file");
+    const overta::testing::ScopedTestFolder folder("frame-file");
     const std::string path = folder / "panel.frames";
     {
         std::ofstream out(path);

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "tests/sim/SimTestFolder.h"
+#include "tests/sim/ScopedTestFolder.h"
 
 namespace overta::sim {
 namespace {
@@ -81,7 +81,7 @@ TEST(SimProfile, MalformedProfilesAreRefused) {
 // A profile or frame file that names no readable file is refused with its
 // message: never a wait on a FIFO, never an error escaping as something else.
 TEST(SimProfile, UnreadableProfileAndFrameFilesAreRefusedWithTheirPath) {
-    const test::ScopedTestFolder scoped("ovsim-unreadable");
+    const overta::testing::ScopedTestFolder scoped("ovsim-unreadable");
     const std::string folder = scoped.Path().string();
     std::filesystem::create_directories(folder + "/dir.json");
     std::filesystem::create_directories(folder + "/dir.frames");
@@ -108,7 +108,7 @@ TEST(SimProfile, UnreadableProfileAndFrameFilesAreRefusedWithTheirPath) {
 }
 
 TEST(SimProfile, LoadsAProfileFile) {
-    const test::ScopedTestFolder folder("ovsim-profile");
+    const overta::testing::ScopedTestFolder folder("ovsim-profile");
     const std::string path = folder / "file4500.json";
     {
         std::ofstream out(path);
@@ -121,7 +121,7 @@ TEST(SimProfile, LoadsAProfileFile) {
 
 
 TEST(SimProfile, FrameFileIsReadFromTheProfileFilesFolder) {
-    const test::ScopedTestFolder scoped("ovsim-frame-profile");
+    const overta::testing::ScopedTestFolder scoped("ovsim-frame-profile");
     const std::string folder = scoped.Path().string();
     {
         std::ofstream(folder + "/panel.frames") << "frequency 0\n1 2\n3 4\n";

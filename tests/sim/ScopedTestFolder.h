@@ -1,6 +1,7 @@
 // A folder of the running test's own, made the tests' one way
 // (MakeTestFolder) and removed when it goes out of scope, so a test that
-// stops at a failed assertion leaves nothing behind either.
+// stops at a failed assertion leaves nothing behind either. Used by the
+// simulator's and the device library's tests.
 #pragma once
 
 #include <filesystem>
@@ -9,11 +10,11 @@
 
 #include "tests/support/TestFolder.h"
 
-namespace overta::sim::test {
+namespace overta::testing {
 
 class ScopedTestFolder {
 public:
-    explicit ScopedTestFolder(const std::string& prefix) : path_(overta::testing::MakeTestFolder(prefix)) {}
+    explicit ScopedTestFolder(const std::string& prefix) : path_(MakeTestFolder(prefix)) {}
     ~ScopedTestFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -29,4 +30,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace overta::sim::test
+}  // namespace overta::testing

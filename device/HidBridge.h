@@ -153,7 +153,11 @@ public:
 
     // --- Not a library operation: removal of an open device ---
     // One listener per bridge; a new one replaces the old, an empty one
-    // removes it. The platform turns a call into the page's device-change event.
+    // removes it. Once this returns, the old listener is not running on any
+    // other thread and is never called again, so whatever it reaches may be
+    // destroyed next (called from inside the listener itself, it returns at
+    // once and the running call finishes; see RemovalListenerSlot.h). The
+    // platform turns a call into the page's device-change event.
     virtual void SetRemovalListener(RemovalListener listener) = 0;
 };
 

@@ -109,19 +109,10 @@ LibraryBridge::~LibraryBridge() {
 }
 
 void LibraryBridge::OnRemoved(void* context, ::OvertaHidDevice* handle) {
-    auto* self = static_cast<LibraryBridge*>(context);
-    RemovalListener listener;
-    {
-        std::lock_guard lock(self->mutex_);
-        listener = self->listener_;
-    }
-    if (listener) listener(FromC(handle));
+    static_cast<LibraryBridge*>(context)->removal_.Call(FromC(handle));
 }
 
-void LibraryBridge::SetRemovalListener(RemovalListener listener) {
-    std::lock_guard lock(mutex_);
-    listener_ = std::move(listener);
-}
+void LibraryBridge::SetRemovalListener(RemovalListener listener) { removal_.Replace(std::move(listener)); }
 
 // ---- discovery ----
 

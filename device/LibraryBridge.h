@@ -16,7 +16,10 @@
 //     sides, so enumeration callbacks and report handlers go to the library
 //     as they are and run where the library runs them.
 //   - The library's removal handler is turned into this bridge's removal
-//     listener. Handles still open when the bridge is destroyed are closed.
+//     listener, kept in a RemovalListenerSlot: once SetRemovalListener has
+//     returned, the old listener is neither running on a library thread nor
+//     called again. Handles still open when the bridge is destroyed are
+//     closed.
 #pragma once
 
 #include <memory>
@@ -25,6 +28,7 @@
 #include <string>
 
 #include "device/HidBridge.h"
+#include "device/RemovalListenerSlot.h"
 
 struct OvertaHidDevice;  // the C interface's opaque handle
 
@@ -110,8 +114,8 @@ private:
     static void OnRemoved(void* context, ::OvertaHidDevice* handle);
 
     const std::unique_ptr<const Functions> f_;
-    std::mutex mutex_;  // listener_, open_
-    RemovalListener listener_;
+    RemovalListenerSlot removal_;
+    std::mutex mutex_;  // open_
     std::set<HidHandle> open_;
 };
 

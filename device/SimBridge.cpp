@@ -89,10 +89,9 @@ std::shared_ptr<SimBridge::Connection> SimBridge::Find(HidHandle handle) {
     return it == handles_.end() ? nullptr : it->second;
 }
 
-void SimBridge::SetRemovalListener(RemovalListener listener) {
-    std::lock_guard lock(mutex_);
-    listener_ = std::move(listener);
-}
+// Not under mutex_: the slot waits for a listener call in progress, and the
+// reader thread making it must not need mutex_ to finish.
+void SimBridge::SetRemovalListener(RemovalListener listener) { removal_.Replace(std::move(listener)); }
 
 // ---- transport ----
 
@@ -193,13 +192,7 @@ void SimBridge::ReaderLoop(std::shared_ptr<Connection> c) {
         tell = !c->closedByUs;
         c->replied.notify_all();
     }
-    if (!tell) return;
-    RemovalListener listener;
-    {
-        std::lock_guard lock(mutex_);
-        listener = listener_;
-    }
-    if (listener) listener(ToHandle(c->id));
+    if (tell) removal_.Call(ToHandle(c->id));
 }
 
 // ---- discovery ----

@@ -17,7 +17,9 @@
 //   - When the server closes a handle's connection (the controller reset or
 //     left the bus) the handle is dead: the waiting call and every later one
 //     fail, and the removal listener is told once, on the reader thread. A
-//     handle the caller closes itself is not reported.
+//     handle the caller closes itself is not reported. The listener lives in
+//     a RemovalListenerSlot: once SetRemovalListener has returned, the old
+//     one is neither running on a reader thread nor called again.
 //   - A HidHandle is a serial number, never a pointer, so a stale or forged
 //     handle finds nothing and fails instead of touching freed memory.
 #pragma once
@@ -32,6 +34,7 @@
 #include <vector>
 
 #include "device/HidBridge.h"
+#include "device/RemovalListenerSlot.h"
 #include "sim/service/Protocol.h"
 
 namespace overta::device {
@@ -125,12 +128,12 @@ private:
     void ReaderLoop(std::shared_ptr<Connection> connection);
 
     const std::string socketPath_;
-    std::mutex mutex_;  // handles_, listener_, the serial numbers
+    std::mutex mutex_;  // handles_, the serial numbers
     std::map<std::uintptr_t, std::shared_ptr<Connection>> handles_;
     std::uintptr_t nextHandle_ = 1;
     std::map<ReportRegistration, std::uintptr_t> registrations_;
     ReportRegistration nextRegistration_ = 1;
-    RemovalListener listener_;
+    RemovalListenerSlot removal_;
 };
 
 }  // namespace overta::device

@@ -3,11 +3,17 @@
 // answering as the socket backend does, removals included.
 #include "device/LibraryBridge.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <string_view>
+#include <thread>
+#include <type_traits>
 #include <vector>
 
 #include <overta/hidbridge.h>
@@ -18,13 +24,16 @@
 #include "sim/service/SeqPacket.h"
 #include "tests/device/HidBridgeHeaderCheck.h"
 #include "tests/service/ServiceFixture.h"
+#include "tests/sim/ScopedTestFolder.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::device {
 namespace {
 
+using overta::testing::MakeTestFolder;
+using overta::testing::ScopedTestFolder;
 using service::testing::FindKnownCollection3;
 using service::testing::InProcessServer;
-using service::testing::MakeTempFolder;
 using service::testing::OpenPath;
 using service::testing::QuickProfile;
 using service::testing::WaitUntil;
@@ -66,10 +75,9 @@ TEST(HidBridgeHeader, ACCompilerLaysTheRecordOutAsTheToolsDo) {
 // reason; chosen by OVERTA_DEVICE, it leaves a bridge that finds no
 // controller, and the reason comes with it.
 TEST(LibraryLoading, BrokenLibrariesAreRefusedWithTheirReason) {
-    const std::filesystem::path folder = MakeTempFolder();
-    ASSERT_FALSE(folder.empty());
-    const std::string absent = (folder / "absent.so").string();
-    const std::string text = (folder / "text.so").string();
+    const ScopedTestFolder folder("ovlib");
+    const std::string absent = folder / "absent.so";
+    const std::string text = folder / "text.so";
     std::ofstream(text) << "This file is a note about a device library, not a device library itself.\n";
 
     struct Case {
@@ -102,7 +110,49 @@ TEST(LibraryLoading, BrokenLibrariesAreRefusedWithTheirReason) {
         record.SetPath("ovsim/a/hid#vid_04e7&pid_006a&col03");
         EXPECT_EQ(bridge->OpenHIDDevice(record), nullptr);
     }
-    std::filesystem::remove_all(folder);
+}
+
+// Calls `function` with every argument zero, null or empty, and says how it
+// ended: "failure value", "result <n>", "a handle" or "exception".
+template <typename Result, typename... Args>
+std::string OutcomeOfCall(Result (*function)(Args...)) {
+    try {
+        const Result result = function(Args{}...);
+        if (result == Result{}) return "failure value";
+        if constexpr (std::is_pointer_v<Result>) return "a handle";
+        else return "result " + std::to_string(result);
+    } catch (...) {
+        return "exception";
+    }
+}
+
+// A C function must not let an exception out: a C caller cannot catch it and
+// a C++ caller would not expect it (a library thread that cannot start, a
+// failed allocation). libovsim_hidbridge.so's own exports over a bridge that
+// throws on every call, each called once for each kind of exception, give
+// their failure value (0, or NULL for OpenHIDDevice) every time.
+TEST(LibraryExports, EveryExportGivesItsFailureValueWhenTheBridgeThrows) {
+    void* library = ::dlopen(THROWING_BRIDGE_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << ::dlerror();
+    const auto reached = reinterpret_cast<int (*)()>(::dlsym(library, "ThrowingBridgeCalls"));
+    ASSERT_NE(reached, nullptr);
+
+    constexpr int kKindsOfException = 3;
+    int operations = 0;
+    const auto check = [&](const char* name, auto function) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(function, nullptr);
+        ++operations;
+        for (int kind = 0; kind < kKindsOfException; ++kind) EXPECT_EQ(OutcomeOfCall(function), "failure value");
+    };
+#define OVERTA_CHECK_EXPORT(name)                                                      \
+    if (std::string_view(#name) != "HidBridgeInterfaceVersion")                        \
+        check(#name, reinterpret_cast<decltype(&::name)>(::dlsym(library, #name)));
+    OVERTA_HIDBRIDGE_FUNCTIONS(OVERTA_CHECK_EXPORT)
+#undef OVERTA_CHECK_EXPORT
+    EXPECT_EQ(operations, 51) << "every operation but the version query";
+    EXPECT_EQ(reached(), operations * kKindsOfException) << "each call went through the throwing bridge";
+    ::dlclose(library);
 }
 
 TEST(LibraryLoading, SettingsNameTheLibraryAndWhereOvsimIsForIt) {
@@ -123,6 +173,78 @@ TEST(LibraryLoading, SettingsNameTheLibraryAndWhereOvsimIsForIt) {
     EXPECT_NE(error.find("OVERTA_DEVICE=lib: names no device backend"), std::string::npos) << error;
 }
 
+// How many calls a removal listener has begun and ended; kept outside the
+// listener's owner, so it can still be read once the owner is gone.
+struct ListenerCalls {
+    std::atomic<int> begun{0};
+    std::atomic<int> ended{0};
+};
+
+// Records the removals a bridge reports for as long as it lives, as the
+// update page listens: registered in the constructor, unregistered in the
+// destructor, so no way out of a test leaves the bridge calling into a dead
+// frame. `dawdle` keeps every call inside the listener that long before it
+// writes into this object, which widens the window a torn-down owner would
+// have to be written after its death.
+class RemovalRecorder {
+public:
+    explicit RemovalRecorder(HidBridge& bridge, ListenerCalls* calls = nullptr,
+                             std::chrono::milliseconds dawdle = std::chrono::milliseconds(0))
+        : bridge_(bridge) {
+        bridge_.SetRemovalListener([this, calls, dawdle](HidHandle h) {
+            if (calls != nullptr) ++calls->begun;
+            std::this_thread::sleep_for(dawdle);
+            {
+                std::lock_guard lock(mutex_);
+                removed_.push_back(h);
+            }
+            if (calls != nullptr) ++calls->ended;
+        });
+    }
+    ~RemovalRecorder() { bridge_.SetRemovalListener({}); }
+    RemovalRecorder(const RemovalRecorder&) = delete;
+    RemovalRecorder& operator=(const RemovalRecorder&) = delete;
+
+    std::vector<HidHandle> Removed() {
+        std::lock_guard lock(mutex_);
+        return removed_;
+    }
+
+private:
+    HidBridge& bridge_;
+    std::mutex mutex_;
+    std::vector<HidHandle> removed_;
+};
+
+// Unplugs one controller of the server for a scope and plugs it back when
+// the scope ends, however it ends, so that no later test finds it missing.
+class UnpluggedController {
+public:
+    UnpluggedController(const InProcessServer& server, HidBridge& bridge, std::string name)
+        : server_(server), bridge_(bridge), name_(std::move(name)) {
+        reached_ = service::SendControl(server_.Socket(), service::Op::ControlUnplug, {}, name_).reached;
+    }
+    ~UnpluggedController() { Plug(); }
+    UnpluggedController(const UnpluggedController&) = delete;
+    UnpluggedController& operator=(const UnpluggedController&) = delete;
+
+    // Whether ovsim took the unplug.
+    bool Reached() const { return reached_; }
+    // Plugs it back now; true once the bridge lists it again.
+    bool Plug() {
+        if (!reached_) return true;
+        reached_ = false;
+        if (!service::SendControl(server_.Socket(), service::Op::ControlPlug, {}, name_).reached) return false;
+        return WaitUntil([&] { return !FindKnownCollection3(bridge_).empty(); });
+    }
+
+private:
+    const InProcessServer& server_;
+    HidBridge& bridge_;
+    std::string name_;
+    bool reached_ = false;
+};
+
 // libovsim_hidbridge.so against an ovsim in this process. The library picks
 // its ovsim at its first call, once per process, so the server and the
 // loaded library are made once and serve every test of the suite in every
@@ -131,7 +253,7 @@ TEST(LibraryLoading, SettingsNameTheLibraryAndWhereOvsimIsForIt) {
 class OvsimLibrary : public ::testing::Test {
 protected:
     struct Shared {
-        Shared() : folder(MakeTempFolder()) {
+        Shared() : folder(MakeTestFolder("ovlib")) {
             server = std::make_unique<InProcessServer>(folder, std::vector<service::ServedController>{{"a", QuickProfile("6810")}});
             ::setenv(kOvsimSocketVariable, server->Socket().c_str(), 1);
             library = LibraryBridge::Load(OVSIM_HIDBRIDGE_PATH, &loadError);
@@ -203,33 +325,58 @@ TEST_F(OvsimLibrary, AnswersAsTheSocketBackendDoes) {
 }
 
 TEST_F(OvsimLibrary, RemovalOfAnOpenControllerReachesTheListenerOnce) {
-    std::mutex mutex;
-    std::vector<HidHandle> removed;
-    library_->SetRemovalListener([&](HidHandle h) {
-        std::lock_guard lock(mutex);
-        removed.push_back(h);
-    });
-    const auto removals = [&] {
-        std::lock_guard lock(mutex);
-        return removed;
-    };
+    RemovalRecorder recorder(*library_);
     const HidHandle h = OpenPath(*library_, FindKnownCollection3(*library_));
     ASSERT_NE(h, nullptr);
 
-    ASSERT_TRUE(service::SendControl(server_->Socket(), service::Op::ControlUnplug, {}, "a").reached);
-    ASSERT_TRUE(WaitUntil([&] { return !removals().empty(); }));
-    EXPECT_EQ(removals(), std::vector<HidHandle>{h});
+    UnpluggedController unplugged(*server_, *library_, "a");
+    ASSERT_TRUE(unplugged.Reached());
+    ASSERT_TRUE(WaitUntil([&] { return !recorder.Removed().empty(); }));
+    EXPECT_EQ(recorder.Removed(), std::vector<HidHandle>{h});
     HidDeviceRecord record;
     EXPECT_EQ(library_->GetDevType(h, record), 0) << "a removed controller's handle is dead";
     EXPECT_EQ(library_->CloseHIDDevice(h), 1) << "and the caller still closes it";
 
-    ASSERT_TRUE(service::SendControl(server_->Socket(), service::Op::ControlPlug, {}, "a").reached);
-    ASSERT_TRUE(WaitUntil([&] { return !FindKnownCollection3(*library_).empty(); }));
+    ASSERT_TRUE(unplugged.Plug());
     const HidHandle again = OpenPath(*library_, FindKnownCollection3(*library_));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(library_->CloseHIDDevice(again), 1);
-    EXPECT_EQ(removals().size(), 1u) << "closing a handle ourselves is no removal";
-    library_->SetRemovalListener({});
+    EXPECT_EQ(recorder.Removed().size(), 1u) << "closing a handle ourselves is no removal";
+}
+
+// The page is torn down while a thread of the backend is telling it of a
+// removal. Unregistering must wait for that call: once it has returned the
+// owner may go at once. The listener dawdles inside, so that an
+// unregistration that did not wait would let the recorder be freed under it
+// (the address sanitizer reports that write; the call counts show it without
+// one). Both backends that call from their own threads: the loaded library
+// (whose removals come from its reader threads through its C handler) and
+// the socket backend itself.
+TEST_F(OvsimLibrary, UnregisteringWaitsForARemovalCallInProgress) {
+    SimBridge direct(server_->Socket());
+    struct Case {
+        const char* what;
+        HidBridge& bridge;
+    };
+    const Case cases[] = {{"loaded library", *library_}, {"socket backend", direct}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListenerCalls calls;
+        auto page = std::make_unique<RemovalRecorder>(c.bridge, &calls, std::chrono::milliseconds(200));
+        const HidHandle h = OpenPath(c.bridge, FindKnownCollection3(c.bridge));
+        ASSERT_NE(h, nullptr);
+        {
+            UnpluggedController unplugged(*server_, c.bridge, "a");
+            ASSERT_TRUE(unplugged.Reached());
+            ASSERT_TRUE(WaitUntil([&] { return calls.begun.load() == 1; })) << "awaited the removal call";
+            page.reset();
+            EXPECT_EQ(calls.ended.load(), 1) << "unregistration returned while the listener was still running";
+            EXPECT_EQ(calls.begun.load(), 1);
+            // Had it not waited, the listener would still be running on `calls`.
+            EXPECT_TRUE(WaitUntil([&] { return calls.ended.load() == calls.begun.load(); }));
+        }
+        EXPECT_EQ(c.bridge.CloseHIDDevice(h), 1);
+    }
 }
 
 }  // namespace

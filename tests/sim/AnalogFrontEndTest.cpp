@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "sim/SimController.h"
+#include "tests/sim/ScopedTestFolder.h"
 #include "tests/sim/SimTestSupport.h"
 
 namespace overta::sim {
@@ -266,10 +264,7 @@ TEST(AnalogFrontEnd, RowReportsEndWithTheLastRowCompletingTheWidth) {
 class FrameFilePanel : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One file per test and process: tests of several builds run at once.
-        path_ = ::testing::TempDir() + "/afe-frame-file-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(::getpid()) +
-                ".frames";
+        path_ = folder_ / "panel.frames";
         std::ofstream out(path_);
         out << "frequency 0\n"
                "10 10 10 10 10\n"
@@ -281,7 +276,6 @@ protected:
                "6 7 8 9 10\n"
                "11 12 13 14 15\n";
     }
-    void TearDown() override { std::remove(path_.c_str()); }
 
     SimProfile Profile(const char* base) const {
         return ProfileFromJson(nlohmann::json{
@@ -290,6 +284,7 @@ protected:
                        {"txRanges", {{0, 3}, {0, 0}, {0, 0}}}, {"frequencyCount", 3}, {"frameFile", path_}}}});
     }
 
+    const overta::testing::ScopedTestFolder folder_{"afe-frame-file"};
     std::string path_;
 };
 

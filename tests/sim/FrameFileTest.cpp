@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include "tests/sim/ScopedTestFolder.h"
 
 namespace overta::sim {
 namespace {
@@ -58,7 +58,8 @@ TEST(FrameFile, MalformedTextIsRefusedWithItsLine) {
 }
 
 TEST(FrameFile, ReadsAFileAndNamesItInFaults) {
-    const std::string path = ::testing::TempDir() + "/frame-file-test-" + std::to_string(::getpid()) + ".frames";
+    const overta::testing::ScopedTestFolder folder("frame-file");
+    const std::string path = folder / "panel.frames";
     {
         std::ofstream out(path);
         out << "frequency 1\n4 5\n";

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+
+#include "tests/sim/ScopedTestFolder.h"
 
 namespace overta::sim {
 namespace {
@@ -81,8 +81,8 @@ TEST(SimProfile, MalformedProfilesAreRefused) {
 // A profile or frame file that names no readable file is refused with its
 // message: never a wait on a FIFO, never an error escaping as something else.
 TEST(SimProfile, UnreadableProfileAndFrameFilesAreRefusedWithTheirPath) {
-    const std::string folder = ::testing::TempDir() + "/ovsim-unreadable-" + std::to_string(::getpid());
-    std::filesystem::remove_all(folder);
+    const overta::testing::ScopedTestFolder scoped("ovsim-unreadable");
+    const std::string folder = scoped.Path().string();
     std::filesystem::create_directories(folder + "/dir.json");
     std::filesystem::create_directories(folder + "/dir.frames");
     ASSERT_EQ(::mkfifo((folder + "/fifo.json").c_str(), 0600), 0);
@@ -97,7 +97,7 @@ TEST(SimProfile, UnreadableProfileAndFrameFilesAreRefusedWithTheirPath) {
         } catch (const std::runtime_error& e) {
             // The path (the folder as the loader joined it) and the reason.
             const std::string what = e.what();
-            EXPECT_NE(what.find("ovsim-unreadable-" + std::to_string(::getpid()) + "/"), std::string::npos) << what;
+            EXPECT_NE(what.find(scoped.Path().filename().string() + "/"), std::string::npos) << what;
             EXPECT_TRUE(what.find("Is a directory") != std::string::npos ||
                         what.find("not a regular file") != std::string::npos)
                 << what;
@@ -105,12 +105,11 @@ TEST(SimProfile, UnreadableProfileAndFrameFilesAreRefusedWithTheirPath) {
     }
     EXPECT_THROW(ReadFrameFile(folder + "/dir.frames"), std::runtime_error);
     EXPECT_THROW(ReadFrameFile(folder + "/fifo.frames"), std::runtime_error);
-    std::filesystem::remove_all(folder);
 }
 
 TEST(SimProfile, LoadsAProfileFile) {
-    // One file per process: builds may run their tests side by side.
-    const std::string path = ::testing::TempDir() + "/ovsim-profile-test-" + std::to_string(::getpid()) + ".json";
+    const overta::testing::ScopedTestFolder folder("ovsim-profile");
+    const std::string path = folder / "file4500.json";
     {
         std::ofstream out(path);
         out << R"({"base": "4500", "name": "file4500", "collections": [1, 4, 6]})";
@@ -118,13 +117,12 @@ TEST(SimProfile, LoadsAProfileFile) {
     const SimProfile p = LoadProfileFile(path);
     EXPECT_EQ(p.name, "file4500");
     EXPECT_EQ(p.collections, (std::vector<int>{1, 4, 6}));
-    std::remove(path.c_str());
 }
 
 
 TEST(SimProfile, FrameFileIsReadFromTheProfileFilesFolder) {
-    const std::string folder = ::testing::TempDir() + "/ovsim-frame-profile-" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
+    const overta::testing::ScopedTestFolder scoped("ovsim-frame-profile");
+    const std::string folder = scoped.Path().string();
     {
         std::ofstream(folder + "/panel.frames") << "frequency 0\n1 2\n3 4\n";
         std::ofstream(folder + "/profile.json") << R"({"base": "6810", "panel": {"frameFile": "panel.frames"}})";
@@ -141,7 +139,6 @@ TEST(SimProfile, FrameFileIsReadFromTheProfileFilesFolder) {
     EXPECT_THROW(LoadProfileFile(folder + "/broken.json"), std::invalid_argument);
     EXPECT_THROW(LoadProfileFile(folder + "/missing.json"), std::runtime_error);
     EXPECT_TRUE(ProfileByName("6810").panel.frameFile.empty()) << "built-in profiles use the panel model";
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

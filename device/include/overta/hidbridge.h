@@ -147,8 +147,10 @@ typedef void (*OvertaRemovalHandler)(void* context, OvertaHidHandle handle);
 OVERTA_HIDBRIDGE_API uint32_t HidBridgeInterfaceVersion(void);
 
 /* One removal handler per process; a new call replaces the old one, a NULL
- * handler removes it. Returns nonzero. Once it returns, the old handler is not
- * called any more. */
+ * handler removes it. Returns nonzero; 0 when the new handler could not be
+ * taken (the old one then stays; removing one never fails). Once it returns,
+ * the old handler is not called any more: a call of it in progress on a
+ * library thread has returned, so the caller may free its context next. */
 OVERTA_HIDBRIDGE_API int32_t SetRemovalHandler(void* context, OvertaRemovalHandler handler);
 
 /* ---- Discovery ---- */

@@ -24,7 +24,7 @@
 #include "sim/service/SeqPacket.h"
 #include "tests/device/HidBridgeHeaderCheck.h"
 #include "tests/service/ServiceFixture.h"
-#include "tests/sim/ScopedTestFolder.h"
+#include "tests/support/TestFolder.h"
 #include "tests/support/TestFolder.h"
 
 namespace overta::device {
@@ -76,8 +76,8 @@ TEST(HidBridgeHeader, ACCompilerLaysTheRecordOutAsTheToolsDo) {
 // controller, and the reason comes with it.
 TEST(LibraryLoading, BrokenLibrariesAreRefusedWithTheirReason) {
     const ScopedTestFolder folder("ovlib");
-    const std::string absent = folder / "absent.so";
-    const std::string text = folder / "text.so";
+    const std::string absent = folder.File("absent.so");
+    const std::string text = folder.File("text.so");
     std::ofstream(text) << "This file is a note about a device library, not a device library itself.\n";
 
     struct Case {

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/SimController.h"
-#include "tests/sim/ScopedTestFolder.h"
+#include "tests/support/TestFolder.h"
 #include "tests/sim/SimTestSupport.h"
 
 namespace overta::sim {
@@ -264,7 +264,7 @@ TEST(AnalogFrontEnd, RowReportsEndWithTheLastRowCompletingTheWidth) {
 class FrameFilePanel : public ::testing::Test {
 protected:
     void SetUp() override {
-        path_ = folder_ / "panel.frames";
+        path_ = folder_.File("panel.frames");
         std::ofstream out(path_);
         out << "frequency 0\n"
                "10 10 10 10 10\n"

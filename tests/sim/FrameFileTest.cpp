@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/sim/ScopedTestFolder.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::sim {
 namespace {
@@ -59,7 +59,7 @@ TEST(FrameFile, MalformedTextIsRefusedWithItsLine) {
 
 TEST(FrameFile, ReadsAFileAndNamesItInFaults) {
     const overta::testing::ScopedTestFolder folder("frame-file");
-    const std::string path = folder / "panel.frames";
+    const std::string path = folder.File("panel.frames");
     {
         std::ofstream out(path);
         out << "frequency 1\n4 5\n";

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "tests/sim/ScopedTestFolder.h"
+#include "tests/support/TestFolder.h"
 
 namespace overta::sim {
 namespace {
@@ -109,7 +109,7 @@ TEST(SimProfile, UnreadableProfileAndFrameFilesAreRefusedWithTheirPath) {
 
 TEST(SimProfile, LoadsAProfileFile) {
     const overta::testing::ScopedTestFolder folder("ovsim-profile");
-    const std::string path = folder / "file4500.json";
+    const std::string path = folder.File("file4500.json");
     {
         std::ofstream out(path);
         out << R"({"base": "4500", "name": "file4500", "collections": [1, 4, 6]})";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <system_error>
 #include <thread>
 
 #include "platform/LittleEndian.h"
@@ -253,7 +254,15 @@ HidHandle SimBridge::OpenHIDDevice(HidDeviceRecord record) {
         c->id = nextHandle_++;
         handles_[c->id] = c;
     }
-    c->reader = std::thread([this, c] { ReaderLoop(c); });
+    try {
+        c->reader = std::thread([this, c] { ReaderLoop(c); });
+    } catch (const std::system_error&) {
+        // No thread to read removals: the open fails as a whole (the socket
+        // closes with the connection, which releases the controller).
+        std::lock_guard lock(mutex_);
+        handles_.erase(c->id);
+        return nullptr;
+    }
     return ToHandle(c->id);
 }
 

@@ -20,6 +20,7 @@
 #include "history/HistoryLocation.h"
 #include "history/PostgresHistory.h"
 #include "history/ReportFormat.h"
+#include "history/ReportJson.h"
 #include "history/RunOwner.h"
 #include "history/RunRecordJson.h"
 #include "history/RunStats.h"
@@ -144,7 +145,7 @@ int List(HistoryStore& store, const Options& o) {
                            {"durationMs", r.durationMs >= 0 ? nlohmann::ordered_json(r.durationMs) : nullptr},
                            {"exitCode", r.exitCode >= 0 ? nlohmann::ordered_json(r.exitCode) : nullptr}});
         }
-        std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        std::cout << JsonText(out, 2) << "\n";
         return kExitOk;
     }
     PrintRows(ListRows(runs, shown, o.fullIds || form == Form::Csv), form);
@@ -160,7 +161,7 @@ int Show(HistoryStore& store, const Options& o) {
     RunRecord shown = *record;
     shown.verdict = ShownVerdict(record->verdict, record->station, record->pid, record->processStart, StationName());
     if (o.json)
-        std::cout << ToJson(shown).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        std::cout << JsonText(ToJson(shown), 2) << "\n";
     else
         std::cout << RecordReport(shown, shown.verdict);
     return kExitOk;
@@ -181,7 +182,7 @@ int Export(HistoryStore& store, const Options& o) {
             std::cout << CsvLine(ExportRow(r, r.verdict));
         } else {
             std::cout << (first ? "\n" : ",\n")
-                      << ToJson(r).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+                      << JsonText(ToJson(r), -1);
         }
         first = false;
     });
@@ -193,18 +194,7 @@ int Stats(HistoryStore& store, const Options& o) {
     const auto rows = ComputeStats(store, o.filter, StationName());
     const Form form = ChosenForm(o);
     if (form == Form::Json) {
-        nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const auto& s : rows)
-            out.push_back({{"day", s.day},
-                           {"station", s.station},
-                           {"firmware", s.firmware},
-                           {"runs", s.runs},
-                           {"passed", s.passed},
-                           {"passRate", s.PassRate()},
-                           {"retries", s.retries},
-                           {"medianMs", s.medianMs >= 0 ? nlohmann::ordered_json(s.medianMs) : nullptr},
-                           {"p95Ms", s.p95Ms >= 0 ? nlohmann::ordered_json(s.p95Ms) : nullptr}});
-        std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        std::cout << JsonText(StatsJson(rows), 2) << "\n";
         return kExitOk;
     }
     PrintRows(StatsRows(rows), form);

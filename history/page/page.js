@@ -303,7 +303,9 @@
 
   // ---- Charts ------------------------------------------------------------
 
-  const kBarHeight = 22, kBarGap = 12, kLabelWidth = 110, kChartWidth = 520, kValueWidth = 150;
+  // In the SVG's own units: about one to one with a chart's width on a
+  // desktop screen, so its texts read at the page's size.
+  const kBarHeight = 24, kBarGap = 12, kLabelWidth = 140, kChartWidth = 660, kValueWidth = 170;
 
   function emptyPlot(plot, text) {
     replaceChildren(plot, el("p", { class: "empty" }, text));
@@ -366,6 +368,15 @@
       });
   }
 
+  // The smallest even count of 1, 2, 4, 5, 6 or 8 times a power of ten at or
+  // above `n`: an axis of runs that ends there has whole round numbers at
+  // its half and its end.
+  function niceCeiling(n) {
+    const power = Math.pow(10, Math.floor(Math.log10(n)));
+    for (const m of [1, 2, 4, 5, 6, 8]) if (m * power >= n && (m * power) % 2 === 0) return m * power;
+    return 10 * power;
+  }
+
   // Stacked columns per day: passed below, the rest above, the pass rate on top.
   function drawDays(rows, lastDay) {
     const plot = $("chart-days").querySelector(".plot");
@@ -374,8 +385,8 @@
     for (let i = kChartDays - 1; i >= 0; --i) days.push(dayText(end - i * kDayMs));
     const byDay = new Map(rows.map((r) => [r.day, r]));
     if (!rows.length) return emptyPlot(plot, "No run in these 14 days.");
-    const width = 560, height = 220, left = 44, bottom = 28, top = 22;
-    const most = Math.max(1, ...rows.map((r) => r.runs));
+    const width = 660, height = 250, left = 44, bottom = 28, top = 24;
+    const most = niceCeiling(Math.max(1, ...rows.map((r) => r.runs)));
     const step = (width - left) / days.length;
     const scale = (n) => ((height - bottom - top) * n) / most;
     const svg = svgEl("svg", { viewBox: `0 0 ${width} ${height}`, width: "100%", role: "img", class: "columns" });
@@ -383,7 +394,7 @@
       const y = height - bottom - scale(most * fraction);
       svg.appendChild(svgEl("line", { x1: left, x2: width, y1: y, y2: y, class: "grid" }));
       svg.appendChild(svgEl("text", { x: left - 6, y, class: "axis", "text-anchor": "end", "dominant-baseline": "central" },
-        String(Math.round(most * fraction))));
+        String(most * fraction)));
     }
     days.forEach((day, i) => {
       const x = left + i * step + step * 0.15;

@@ -3,7 +3,8 @@
 // unit, barcode, firmware, step names, the update log) goes into the page as
 // a text node or an attribute value, never as markup: nothing here parses
 // HTML. The server's content-security policy allows this file and page.css
-// and nothing else.
+// and nothing else. Every address is relative to the page's own, so the
+// page also works under a path of the line's web server (/line/...).
 "use strict";
 
 (() => {
@@ -256,7 +257,7 @@
   }
 
   async function refreshStations() {
-    const answer = await getJson("/api/stations");
+    const answer = await getJson("api/stations");
     heard(answer.nowMs);
     $("history-name").textContent = "run history · " + answer.history;
     state.stations = answer.stations;
@@ -281,7 +282,7 @@
 
   async function refreshRuns() {
     const day = chosenDay();
-    const runs = await getJson("/api/runs?" + apiQuery({ day, limit: 50 }));
+    const runs = await getJson("api/runs?" + apiQuery({ day, limit: 50 }));
     heard(null);
     for (const run of runs) if (run.firmware) state.firmwareNames.add(run.firmware);
     const body = $("runs").tBodies[0];
@@ -424,9 +425,9 @@
     const to = dayText(Date.parse(lastDay + "T00:00:00Z") + kDayMs);
     const from = dayText(Date.parse(lastDay + "T00:00:00Z") - (kChartDays - 1) * kDayMs);
     const [firmware, days, steps] = await Promise.all([
-      getJson("/api/stats?" + apiQuery({ day, by: "firmware" })),
-      getJson("/api/stats?" + apiQuery({ from, to, by: "day" })),
-      getJson("/api/failing-steps?" + apiQuery({ day })),
+      getJson("api/stats?" + apiQuery({ day, by: "firmware" })),
+      getJson("api/stats?" + apiQuery({ from, to, by: "day" })),
+      getJson("api/failing-steps?" + apiQuery({ day })),
     ]);
     heard(null);
     for (const row of firmware) if (row.firmware) state.firmwareNames.add(row.firmware);
@@ -447,7 +448,7 @@
 
   function drawRecord(run) {
     $("detail-title").textContent = "Run " + run.runId;
-    $("detail-json").setAttribute("href", "/api/runs/" + encodeURIComponent(run.runId));
+    $("detail-json").setAttribute("href", "api/runs/" + encodeURIComponent(run.runId));
     const steps = el("table", { class: "steps" },
       el("thead", null, el("tr", null, el("th", null, "Step"), el("th", null, "Started (UTC)"),
         el("th", { class: "num" }, "Duration"), el("th", null, "Result"))),
@@ -490,7 +491,7 @@
     shade.hidden = false;
     replaceChildren($("detail-body"), el("p", { class: "empty" }, "Reading the record…"));
     try {
-      drawRecord(await getJson("/api/runs/" + encodeURIComponent(id)));
+      drawRecord(await getJson("api/runs/" + encodeURIComponent(id)));
     } catch (error) {
       $("detail-title").textContent = "Run " + id;
       replaceChildren($("detail-body"), el("p", { class: "empty" }, error.message));

@@ -198,7 +198,7 @@ TEST_F(LinePageBrowserTest, ARunsLinkOpensItsRecordWithStepsAndLog) {
                     {"download", "5.0 s", "fail"}}));
     EXPECT_EQ(page.Evaluate("document.querySelector('#detail-body .log').textContent"),
               "[oVertaUpdate] Load Image.\r\n[oVertaUpdate] Erase device success\r\noVertaAutoUpdate Result: FAIL!");
-    EXPECT_EQ(page.Evaluate("document.querySelector('#detail-json').getAttribute('href')"), "/api/runs/" + LineRunId(2));
+    EXPECT_EQ(page.Evaluate("document.querySelector('#detail-json').getAttribute('href')"), "api/runs/" + LineRunId(2));
     // Escape closes it; the address names the record while it is open.
     page.Evaluate("document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }))");
     page.WaitFor("the record to close", "document.querySelector('#run-detail').hidden");
@@ -220,8 +220,8 @@ TEST_F(LinePageBrowserTest, MarkupFromTheHistoryShowsAsTextAndNothingOfItRuns) {
     EXPECT_NE(page.Evaluate("document.querySelector('#detail-body .fields').textContent").get<std::string>().find(kMarkupUnit),
               std::string::npos);
     // The page's own image and script are the only ones.
-    EXPECT_EQ(page.Evaluate("Array.from(document.images).map((i) => i.getAttribute('src'))"), json({"/icon.svg"}));
-    EXPECT_EQ(page.Evaluate("Array.from(document.scripts).map((s) => s.getAttribute('src'))"), json({"/page.js"}));
+    EXPECT_EQ(page.Evaluate("Array.from(document.images).map((i) => i.getAttribute('src'))"), json({"icon.svg"}));
+    EXPECT_EQ(page.Evaluate("Array.from(document.scripts).map((s) => s.getAttribute('src'))"), json({"page.js"}));
     EXPECT_EQ(page.Evaluate("document.querySelectorAll('svg svg, [onerror], [onload]').length"), 0);
     ExpectNothingRan();
 }

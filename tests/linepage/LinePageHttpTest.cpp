@@ -114,8 +114,11 @@ TEST_F(LinePageHttpTest, ThePageAndItsFilesComeFromTheToolWithThePolicy) {
         EXPECT_EQ(answer.body.find("https://"), std::string::npos) << path;
     }
     const std::string page = server.Get("/").body;
-    EXPECT_NE(page.find(R"(<script src="/page.js" defer></script>)"), std::string::npos);
-    EXPECT_NE(page.find(R"(<link rel="stylesheet" href="/page.css">)"), std::string::npos);
+    // Addresses relative to the page's own: it works under a path of the
+    // line's web server too.
+    EXPECT_NE(page.find(R"(<script src="page.js" defer></script>)"), std::string::npos);
+    EXPECT_NE(page.find(R"(<link rel="stylesheet" href="page.css">)"), std::string::npos);
+    EXPECT_EQ(page.find(R"(="/)"), std::string::npos) << "no address from the server's root";
     EXPECT_EQ(page.find("U-1001"), std::string::npos) << "the page's HTML holds no data; its script fetches it";
 }
 

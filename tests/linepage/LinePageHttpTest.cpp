@@ -5,6 +5,9 @@
 // a history that goes away and comes back, and its command line.
 #include "LinePageFixture.h"
 
+#include "history/PostgresHistory.h"
+#include "tests/support/PostgresCluster.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -173,6 +176,36 @@ TEST_F(LinePageHttpTest, AHistoryThatGoesAwayIsReportedAndReadAgainWhenItIsBack)
     const json stations = server.Get("/api/stations").Json();
     ASSERT_EQ(stations["stations"].size(), 1u) << stations.dump();
     EXPECT_EQ(stations["stations"][0]["station"], "station-c");
+    EXPECT_TRUE(server.Process().Running());
+}
+
+// The line's server: the page reads it as the other commands do, and a
+// server that stops and starts again is read again without a restart.
+TEST_F(LinePageHttpTest, ALineServerThatStopsIsReportedAndReadAgainWhenItIsBack) {
+    PostgresCluster cluster;
+    ASSERT_TRUE(cluster.Ready()) << cluster.Error();
+    {
+        PostgresHistory line(cluster.Url());
+        for (int id : {1, 6, 8}) line.Save(*Writer().Find(LineRunId(id)));
+    }
+    server_ = std::make_unique<PageServerProcess>(folder_, cluster.Url(), kThisStation);
+    ASSERT_TRUE(server_->Serving());
+    auto& server = *server_;
+    const json stations = server.Get("/api/stations").Json();
+    EXPECT_EQ(stations["history"], cluster.Url());
+    ASSERT_EQ(stations["stations"].size(), 2u) << stations.dump();
+    EXPECT_EQ(stations["stations"][1]["runId"], LineRunId(8));
+
+    ASSERT_TRUE(cluster.Stop());
+    const auto away = server.Get("/api/runs");
+    EXPECT_EQ(away.status, 503) << away.body;
+    EXPECT_NE(away.Json().value("error", "").find("the history cannot be read: "), std::string::npos) << away.body;
+    EXPECT_TRUE(away.Json()["lastHeard"].is_string()) << away.body;
+
+    ASSERT_TRUE(cluster.Start());
+    const auto back = server.Get("/api/runs");
+    EXPECT_EQ(back.status, 200) << back.body;
+    EXPECT_EQ(back.Json().size(), 3u);
     EXPECT_TRUE(server.Process().Running());
 }
 

@@ -218,13 +218,13 @@ void LinePageServer::Route() {
         if (file.name == "index.html") http.Get("/", serve);
     }
 
-    StoreLink& link = *link_;
+    StoreLink* const link = link_.get();  // lives as long as the server, which holds the handlers
     // Runs a view on the history; 503 while it cannot be read.
-    const auto view = [&link](httplib::Response& res, const auto& read) {
+    const auto view = [link](httplib::Response& res, const auto& read) {
         try {
-            Answer(res, 200, link.With(read));
+            Answer(res, 200, link->With(read));
         } catch (const HistoryError& e) {
-            const std::int64_t heard = link.LastHeardMs();
+            const std::int64_t heard = link->LastHeardMs();
             Answer(res, 503,
                    {{"error", std::string("the history cannot be read: ") + e.what()},
                     {"lastHeard", heard > 0 ? json(TimestampText(heard)) : json(nullptr)}});
@@ -238,30 +238,30 @@ void LinePageServer::Route() {
         return why.empty() ? std::optional<PageQuery>(std::move(q)) : std::nullopt;
     };
 
-    http.Get("/api/stations", [&link, view](const httplib::Request& req, httplib::Response& res) {
+    http.Get("/api/stations", [link, view](const httplib::Request& req, httplib::Response& res) {
         if (!req.params.empty()) return Refuse(res, 400, "the stations take no parameters");
-        view(res, [&link](HistoryStore& store, StationBoard& board) {
+        view(res, [link](HistoryStore& store, StationBoard& board) {
             const std::int64_t now = NowMs();
             json stations = json::array();
-            for (const auto& record : board.Refresh(store, now, link.ThisStation())) stations.push_back(ToJson(record));
+            for (const auto& record : board.Refresh(store, now, link->ThisStation())) stations.push_back(ToJson(record));
             return json{{"now", TimestampText(now)},
                         {"nowMs", now},
-                        {"history", link.Source().shown},
-                        {"station", link.ThisStation()},
+                        {"history", link->Source().shown},
+                        {"station", link->ThisStation()},
                         {"stations", std::move(stations)}};
         });
     });
-    http.Get("/api/runs", [&link, view, query](const httplib::Request& req, httplib::Response& res) {
+    http.Get("/api/runs", [link, view, query](const httplib::Request& req, httplib::Response& res) {
         const auto q = query(req, res, PageView::Runs);
         if (!q) return;
         view(res, [&](HistoryStore& store, StationBoard&) {
             json runs = json::array();
-            for (const auto& record : LatestRuns(store, q->filter, q->limit, NowMs(), link.ThisStation()))
+            for (const auto& record : LatestRuns(store, q->filter, q->limit, NowMs(), link->ThisStation()))
                 runs.push_back(ToJson(record));
             return runs;
         });
     });
-    http.Get(R"(/api/runs/([^/]+))", [&link, view](const httplib::Request& req, httplib::Response& res) {
+    http.Get(R"(/api/runs/([^/]+))", [link, view](const httplib::Request& req, httplib::Response& res) {
         const std::string run = req.matches[1];
         if (!req.params.empty()) return Refuse(res, 400, "a run takes no parameters");
         if (!RunIdPrefixRange(run)) return Refuse(res, 400, "a run is named by its id or at least 4 of its first characters");
@@ -270,24 +270,24 @@ void LinePageServer::Route() {
             found = store.Find(run);
             if (!found) return json(nullptr);
             found->verdict =
-                ShownVerdict(found->verdict, found->station, found->pid, found->processStart, link.ThisStation());
+                ShownVerdict(found->verdict, found->station, found->pid, found->processStart, link->ThisStation());
             return ToJson(*found);
         });
         if (res.status == 200 && !found) Refuse(res, 404, "no run " + run + " (or more than one starts so)");
     });
-    http.Get("/api/stats", [&link, view, query](const httplib::Request& req, httplib::Response& res) {
+    http.Get("/api/stats", [link, view, query](const httplib::Request& req, httplib::Response& res) {
         const auto q = query(req, res, PageView::Stats);
         if (!q) return;
         view(res, [&](HistoryStore& store, StationBoard&) {
-            return StatsJson(ComputeGroupedStats(store, q->filter, link.ThisStation(), q->by), q->by);
+            return StatsJson(ComputeGroupedStats(store, q->filter, link->ThisStation(), q->by), q->by);
         });
     });
-    http.Get("/api/failing-steps", [&link, view, query](const httplib::Request& req, httplib::Response& res) {
+    http.Get("/api/failing-steps", [link, view, query](const httplib::Request& req, httplib::Response& res) {
         const auto q = query(req, res, PageView::FailingSteps);
         if (!q) return;
         view(res, [&](HistoryStore& store, StationBoard&) {
             json steps = json::array();
-            for (const auto& s : CountFailingSteps(store, q->filter, link.ThisStation()))
+            for (const auto& s : CountFailingSteps(store, q->filter, link->ThisStation()))
                 steps.push_back({{"step", s.step}, {"runs", s.runs}});
             return steps;
         });

@@ -13,6 +13,10 @@ packages=(
   # (libpq), and the server itself for the tests, which start a throwaway
   # cluster of their own (Debian's default cluster is not used).
   libsqlite3-dev libpq-dev postgresql
+  # `ovhistory serve`, the line's page: cpp-httplib for its HTTP server (no
+  # server of our own), and Debian's chromium, which the page's tests drive
+  # headless and which takes the README's picture of the page.
+  libcpp-httplib-dev chromium
   clang libclang-rt-14-dev
   # The window front end: Qt 6 Widgets (and QtTest for its tests), Qt's X11, Wayland
   # and offscreen platforms, Liberation Sans as the metric-compatible stand-in

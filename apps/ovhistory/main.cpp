@@ -5,6 +5,7 @@
 //   ovhistory export [--history WHERE | --local] (--csv|--json) [filters]
 //   ovhistory stats  [--history WHERE | --local] [filters] [--csv|--json|--table]
 //   ovhistory sync [--to URL]
+//   ovhistory serve  [--history WHERE | --local] [--listen HOST:PORT]
 //
 // --history and --local may stand before or after the command. WHERE is
 // sqlite:/path or a postgresql:// URL; without it the history is the one
@@ -15,11 +16,15 @@
 // it from ~/.pgpass (or PGPASSFILE), PGPASSWORD or OVERTA_HISTORY. Filters:
 // --unit, --station, --verdict, --firmware, --from, --to (dates or times in
 // UTC, --to exclusive). Lists and stats are tables on a terminal and CSV
-// otherwise. Exit codes: 0 done, 1 the history could not be read or the run
-// was not found, 2 a wrong command line.
+// otherwise. `serve` is the line's page (LinePageServer) on 127.0.0.1:8350
+// unless --listen says otherwise, until SIGINT or SIGTERM. Exit codes: 0
+// done, 1 the history could not be read, the run was not found or the page
+// could not listen, 2 a wrong command line.
 #include "history/HistoryLocation.h"
+#include "history/LinePageServer.h"
 #include "history/PostgresHistory.h"
 #include "history/ReportFormat.h"
+#include "history/ReportJson.h"
 #include "history/RunOwner.h"
 #include "history/RunRecordJson.h"
 #include "history/RunStats.h"
@@ -27,12 +32,16 @@
 #include "history/StationHistory.h"
 
 #include <CLI/CLI.hpp>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <thread>
+#include <atomic>
 
 namespace {
 
@@ -50,6 +59,7 @@ struct Options {
     bool csv = false, json = false, table = false, fullIds = false;
     std::string run;
     std::string syncTo;
+    std::string listen = kDefaultListen;
 };
 
 void AddFilters(CLI::App* command, Options& o) {
@@ -67,19 +77,28 @@ void AddFormats(CLI::App* command, Options& o, bool withTable) {
     if (withTable) command->add_flag("--table", o.table, "an aligned table");
 }
 
-// The history a reading command works on.
-std::unique_ptr<HistoryStore> OpenStore(const Options& o) {
+// The history a reading command works on: a station file or a server.
+struct StoreChoice {
+    std::string sqlitePath;
+    std::string serverUrl;
+};
+
+StoreChoice ChooseStore(const Options& o) {
     const HistoryLocation env = HistoryLocationFromEnvironment();
     if (o.local || (o.where.empty() && env.serverUrl.empty())) {
         if (!env.error.empty() && !o.local) throw HistoryError(env.error);
         if (env.sqlitePath.empty()) throw HistoryError("no station history: neither XDG_STATE_HOME nor HOME is set");
-        return std::make_unique<SqliteHistory>(env.sqlitePath, StoreAccess::Read);
+        return {env.sqlitePath, ""};
     }
     const std::string where = o.where.empty() ? env.serverUrl : o.where;
-    if (IsServerUrl(where)) return std::make_unique<PostgresHistory>(where, 0, StoreAccess::Read);
-    if (where.rfind("sqlite:", 0) == 0 && where.size() > 7)
-        return std::make_unique<SqliteHistory>(where.substr(7), StoreAccess::Read);
+    if (IsServerUrl(where)) return {"", where};
+    if (where.rfind("sqlite:", 0) == 0 && where.size() > 7) return {where.substr(7), ""};
     throw HistoryError("--history takes sqlite:/path or a postgresql:// URL");
+}
+
+std::unique_ptr<HistoryStore> OpenStore(const StoreChoice& choice) {
+    if (!choice.serverUrl.empty()) return std::make_unique<PostgresHistory>(choice.serverUrl, 0, StoreAccess::Read);
+    return std::make_unique<SqliteHistory>(choice.sqlitePath, StoreAccess::Read);
 }
 
 // The records the server refused, kept aside in the station's outbox: they
@@ -144,7 +163,7 @@ int List(HistoryStore& store, const Options& o) {
                            {"durationMs", r.durationMs >= 0 ? nlohmann::ordered_json(r.durationMs) : nullptr},
                            {"exitCode", r.exitCode >= 0 ? nlohmann::ordered_json(r.exitCode) : nullptr}});
         }
-        std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        std::cout << JsonText(out, 2) << "\n";
         return kExitOk;
     }
     PrintRows(ListRows(runs, shown, o.fullIds || form == Form::Csv), form);
@@ -160,7 +179,7 @@ int Show(HistoryStore& store, const Options& o) {
     RunRecord shown = *record;
     shown.verdict = ShownVerdict(record->verdict, record->station, record->pid, record->processStart, StationName());
     if (o.json)
-        std::cout << ToJson(shown).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        std::cout << JsonText(ToJson(shown), 2) << "\n";
     else
         std::cout << RecordReport(shown, shown.verdict);
     return kExitOk;
@@ -181,7 +200,7 @@ int Export(HistoryStore& store, const Options& o) {
             std::cout << CsvLine(ExportRow(r, r.verdict));
         } else {
             std::cout << (first ? "\n" : ",\n")
-                      << ToJson(r).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+                      << JsonText(ToJson(r), -1);
         }
         first = false;
     });
@@ -193,18 +212,7 @@ int Stats(HistoryStore& store, const Options& o) {
     const auto rows = ComputeStats(store, o.filter, StationName());
     const Form form = ChosenForm(o);
     if (form == Form::Json) {
-        nlohmann::ordered_json out = nlohmann::ordered_json::array();
-        for (const auto& s : rows)
-            out.push_back({{"day", s.day},
-                           {"station", s.station},
-                           {"firmware", s.firmware},
-                           {"runs", s.runs},
-                           {"passed", s.passed},
-                           {"passRate", s.PassRate()},
-                           {"retries", s.retries},
-                           {"medianMs", s.medianMs >= 0 ? nlohmann::ordered_json(s.medianMs) : nullptr},
-                           {"p95Ms", s.p95Ms >= 0 ? nlohmann::ordered_json(s.p95Ms) : nullptr}});
-        std::cout << out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
+        std::cout << JsonText(StatsJson(rows), 2) << "\n";
         return kExitOk;
     }
     PrintRows(StatsRows(rows), form);
@@ -231,6 +239,63 @@ int Sync(const Options& o) {
     }
     if (!result.error.empty()) std::cerr << "ovhistory: " << result.error << "\n";
     return result.error.empty() && aside.empty() ? kExitOk : kExitFailed;
+}
+
+// The line's page until SIGINT or SIGTERM. The signals are taken by a
+// thread of their own (blocked everywhere else, also in the server's
+// threads, which start later and inherit the mask), which stops the server
+// from outside a signal handler.
+int Serve(const Options& o) {
+    std::string host;
+    int port = 0;
+    if (!ParseListenAddress(o.listen, host, port)) {
+        std::cerr << "ovhistory: --listen takes HOST:PORT, [IPv6]:PORT, port 0 to 65535 (0: any free one)\n";
+        return kExitUsage;
+    }
+    const StoreChoice choice = ChooseStore(o);
+    HistorySource source{choice.serverUrl.empty() ? "sqlite:" + choice.sqlitePath : MaskedUrl(choice.serverUrl),
+                         choice.sqlitePath, [choice] { return OpenStore(choice); }};
+    const std::string shown = source.shown;
+
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    LinePageServer server(std::move(source), StationName());
+    int bound = 0;
+    try {
+        bound = server.Bind(host, port);
+    } catch (const std::runtime_error& e) {
+        std::cerr << "ovhistory: " << e.what() << "\n";
+        return kExitFailed;
+    }
+    if (!IsLoopbackHost(host))
+        std::cerr << "ovhistory: warning: the page is open to other machines on " << host
+                  << " without a login; the README shows how to put it behind the line's web server instead\n";
+    if (const std::string why = server.Check(); !why.empty())
+        std::cerr << "ovhistory: the history cannot be read yet (the page says so until it can): " << why << "\n";
+    const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    std::cout << "ovhistory: the line's page is at http://" << shownHost << ":" << bound << "/ (history: " << shown
+              << ")" << std::endl;
+
+    std::atomic<bool> signalled{false};
+    std::thread stopper([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        signalled = true;
+        server.Stop();
+    });
+    const bool served = server.Serve();
+    // The server ended by itself (it could not listen): wake the waiting thread.
+    if (!signalled) pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    if (!served && !signalled) {
+        std::cerr << "ovhistory: the server stopped: it could not listen on " << shownHost << ":" << bound << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 // A password on the command line is in the process list for every user.
@@ -270,6 +335,9 @@ int main(int argc, char** argv) {
     AddFilters(stats, o);
     AddFormats(stats, o, true);
 
+    auto* serve = app.add_subcommand("serve", "the line's page: a read-only web server of the history");
+    serve->add_option("--listen", o.listen, std::string("HOST:PORT (default ") + kDefaultListen + "; port 0: any free one)");
+
     auto* sync = app.add_subcommand("sync", "send the station's outbox to the line's server");
     sync->add_option("--to", o.syncTo, "the server (default: OVERTA_HISTORY)");
 
@@ -291,7 +359,8 @@ int main(int argc, char** argv) {
     }
     try {
         if (sync->parsed()) return Sync(o);
-        auto store = OpenStore(o);
+        if (serve->parsed()) return Serve(o);
+        auto store = OpenStore(ChooseStore(o));
         if (list->parsed()) return List(*store, o);
         if (show->parsed()) return Show(*store, o);
         if (exportCommand->parsed()) return Export(*store, o);

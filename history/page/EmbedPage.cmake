@@ -1,0 +1,28 @@
+# Builds the line page's files into the program: writes OUT, a C++ file
+# that holds each of FILES (a ;-list of paths) as bytes, named by its file
+# name. Run at build time (cmake -P), so an edited page file rebuilds it.
+set(text "// Made from history/page/ by EmbedPage.cmake when the program is built; edit the page files instead.\n")
+string(APPEND text "#include \"history/LinePageAssets.h\"\n\nnamespace overta::history {\nnamespace {\n\n")
+set(index 0)
+set(table "")
+foreach(file IN LISTS FILES)
+  file(READ "${file}" hex HEX)
+  string(LENGTH "${hex}" digits)
+  math(EXPR size "${digits} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  # Lines of 32 bytes, so the file stays readable in a debugger or an editor.
+  string(REGEX REPLACE "((0x..,){32})" "\\1\n    " bytes "${bytes}")
+  get_filename_component(name "${file}" NAME)
+  string(APPEND text "const unsigned char kFile${index}[${size} + 1] = {\n    ${bytes}0};\n\n")
+  string(APPEND table "    {\"${name}\", kFile${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND text "struct Embedded {\n    const char* name;\n    const unsigned char* bytes;\n    std::size_t size;\n};\n\n")
+string(APPEND text "const Embedded kFiles[] = {\n${table}};\n\n}  // namespace\n\n")
+string(APPEND text "std::vector<PageFile> PageFiles() {\n    std::vector<PageFile> files;\n")
+string(APPEND text "    for (const auto& f : kFiles)\n")
+string(APPEND text "        files.push_back({f.name, std::string_view(reinterpret_cast<const char*>(f.bytes), f.size)});\n")
+string(APPEND text "    return files;\n}\n\n}  // namespace overta::history\n")
+file(WRITE "${OUT}.new" "${text}")
+file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.new")

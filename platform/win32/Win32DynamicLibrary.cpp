@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/Paths.h"
 #include "platform/win32/LibraryOrdinal.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
@@ -48,7 +49,9 @@ void* OpenLibrary(const std::string& path, std::string* why) {
         error = library == nullptr ? ::GetLastError() : ERROR_SUCCESS;
     }
     ::SetThreadErrorMode(oldMode, nullptr);
-    if (library == nullptr) return fail(SystemErrorText(error));
+    // The system's reason names the file where it names one ("... is not a
+    // valid Win32 application").
+    if (library == nullptr) return fail(SystemErrorText(error, path.substr(FolderOf(path).size())));
     return library;
 }
 

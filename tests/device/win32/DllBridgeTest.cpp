@@ -345,12 +345,14 @@ TEST(DllBridgeLoadTest, ABrokenLibraryIsRefusedWholeWithOneLine) {
         std::string line;
     } cases[] = {
         {"missing", missing,
-         "device library " + missing + ": cannot be loaded: " + platform::SystemErrorText(ERROR_MOD_NOT_FOUND)},
+         "device library " + missing + ": cannot be loaded: " +
+             platform::SystemErrorText(ERROR_MOD_NOT_FOUND, "HidBridge.dll")},
         {"not a library", text,
-         "device library " + text + ": cannot be loaded: " + platform::SystemErrorText(ERROR_BAD_EXE_FORMAT)},
+         "device library " + text + ": cannot be loaded: " +
+             platform::SystemErrorText(ERROR_BAD_EXE_FORMAT, "HidBridge.dll")},
         {"other architecture", otherArchitecture,
          "device library " + otherArchitecture + ": cannot be loaded: " +
-             platform::SystemErrorText(ERROR_BAD_EXE_FORMAT)},
+             platform::SystemErrorText(ERROR_BAD_EXE_FORMAT, "overta_other_architecture.dll")},
         {"one ordinal missing", lackingOne, "device library " + lackingOne + ": lacks ordinal 71 (DevIAPWriteBlock)"},
         {"two ordinals missing", lackingTwo,
          "device library " + lackingTwo +

@@ -42,6 +42,11 @@ TEST(SystemErrorTest, TheSystemsTextOnOneLine) {
     EXPECT_EQ(text.find('\n'), std::string::npos) << text;
     EXPECT_NE(text.back(), ' ');
     EXPECT_EQ(SystemErrorText(0x2FFFFFFF), "error 805306367");
+    // A text with a place for what it is about names the subject there.
+    const std::string placed = SystemErrorText(ERROR_BAD_EXE_FORMAT, "HidBridge.dll");
+    EXPECT_NE(placed.find("HidBridge.dll"), std::string::npos) << placed;
+    EXPECT_EQ(placed.find("%1"), std::string::npos) << placed;
+    EXPECT_NE(SystemErrorText(ERROR_BAD_EXE_FORMAT).find("%1"), std::string::npos);
 }
 
 }  // namespace

@@ -70,15 +70,16 @@ TEST(DynamicLibraryTest, BrokenLibrariesAreRefusedWithTheSystemsReason) {
     const struct {
         std::string path;
         DWORD error;
+        const char* name;
     } cases[] = {
-        {Utf8FromPath(folder.Path()) + "\\missing.dll", ERROR_MOD_NOT_FOUND},
-        {text, ERROR_BAD_EXE_FORMAT},
-        {empty, ERROR_BAD_EXE_FORMAT},
+        {Utf8FromPath(folder.Path()) + "\\missing.dll", ERROR_MOD_NOT_FOUND, "missing.dll"},
+        {text, ERROR_BAD_EXE_FORMAT, "text.dll"},
+        {empty, ERROR_BAD_EXE_FORMAT, "empty.dll"},
     };
     for (const auto& c : cases) {
         std::string why;
         EXPECT_EQ(OpenLibrary(c.path, &why), nullptr) << c.path;
-        EXPECT_EQ(why, SystemErrorText(c.error)) << c.path;
+        EXPECT_EQ(why, SystemErrorText(c.error, c.name)) << c.path;
     }
 }
 

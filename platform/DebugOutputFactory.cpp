@@ -1,9 +1,8 @@
 #include "platform/DebugOutputFactory.h"
 
-#include <cstdlib>
-
+#include "platform/ProcessEnvironment.h"
 #include "platform/StderrDebugOutput.h"
-#include "platform/SyslogDebugOutput.h"
+#include "platform/SystemDebugOutput.h"
 
 namespace overta::platform {
 
@@ -11,12 +10,11 @@ std::unique_ptr<DebugOutput> MakeDebugOutput(const std::optional<std::string>& s
     if (setting && *setting == "stderr") {
         return std::make_unique<StderrDebugOutput>();
     }
-    return std::make_unique<SyslogDebugOutput>(programName);
+    return MakeSystemDebugOutput(programName);
 }
 
 std::unique_ptr<DebugOutput> MakeDebugOutput(const std::string& programName) {
-    const char* value = std::getenv("OVERTA_DEBUG");
-    return MakeDebugOutput(value ? std::optional<std::string>(value) : std::nullopt, programName);
+    return MakeDebugOutput(EnvironmentValue("OVERTA_DEBUG"), programName);
 }
 
 }  // namespace overta::platform

@@ -1,6 +1,7 @@
 // Which debug output a program writes to: OVERTA_DEBUG=stderr sends the lines
-// to standard error; anything else (or nothing) to the system log at debug
-// level under the program's name.
+// to standard error; anything else (or nothing) to the system's own place
+// for them (SystemDebugOutput.h): the system log at debug level under the
+// program's name, or on Windows the debugger output.
 #pragma once
 
 #include <memory>

@@ -1,17 +1,9 @@
 #include "platform/LoadableModule.h"
 
-#include <dlfcn.h>
-
+#include "platform/DynamicLibrary.h"
 #include "platform/ProgramFolder.h"
 
 namespace overta::platform {
-
-namespace {
-std::string DlError() {
-    const char* text = ::dlerror();
-    return text != nullptr ? text : "unknown reason";
-}
-}  // namespace
 
 bool LoadModule(const std::string& path, const std::string& what, std::uint32_t version,
                 std::span<const char* const> names, std::span<void*> entries, std::string* error) {
@@ -19,13 +11,13 @@ bool LoadModule(const std::string& path, const std::string& what, std::uint32_t 
         if (error != nullptr) *error = what + " " + path + ": " + why;
         return false;
     };
-    ::dlerror();
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return fail("cannot be loaded: " + DlError());
+    std::string why;
+    void* library = OpenLibrary(path, &why);
+    if (library == nullptr) return fail("cannot be loaded: " + why);
 
     std::string missing;
     for (std::size_t i = 0; i < names.size() && i < entries.size(); ++i) {
-        entries[i] = ::dlsym(library, names[i]);
+        entries[i] = LibraryEntry(library, names[i]);
         if (entries[i] == nullptr) missing += (missing.empty() ? "" : ", ") + std::string(names[i]);
     }
     // The version first: a module of another build may well lack entry points
@@ -34,13 +26,13 @@ bool LoadModule(const std::string& path, const std::string& what, std::uint32_t 
         const auto versionOf = reinterpret_cast<std::uint32_t (*)()>(entries[0]);
         const std::uint32_t found = versionOf();
         if (found != version) {
-            ::dlclose(library);
+            CloseLibrary(library);
             return fail("implements interface version " + std::to_string(found) + ", this program needs version " +
                         std::to_string(version));
         }
     }
     if (!missing.empty()) {
-        ::dlclose(library);
+        CloseLibrary(library);
         return fail("lacks " + missing);
     }
     // Never closed from here on (see the header).

@@ -1,5 +1,6 @@
 // A module of the tools' own (a shared object shipped beside them) loaded
-// for the life of the program: dlopen(RTLD_NOW | RTLD_LOCAL), the interface
+// for the life of the program through DynamicLibrary.h (dlopen(RTLD_NOW |
+// RTLD_LOCAL); LoadLibraryExW with the full path on Windows), the interface
 // version asked first, then every entry point resolved by name. A module
 // that is missing, is not a shared object, has another interface version or
 // lacks an entry point is refused with one line naming the file and why. A

@@ -1,7 +1,11 @@
 // Starting a helper program and waiting for its exit code.
 //
-// The program is started directly (posix_spawn), never through a shell, with
-// an argument vector split from the parameter text (see SplitParameters). The
+// The program is started directly, never through a shell, with an argument
+// vector split from the parameter text (see SplitParameters): posix_spawn
+// takes the vector as it is; on Windows CreateProcessW takes one command
+// line, built from the vector by the quoting rules every Windows program's
+// start-up code reads back (WindowsCommandLine.h), so each program on either
+// system gets the same words and nothing in a parameter can add one. The
 // caller's thread waits without a time limit, as the tools' window thread
 // does while a helper runs.
 #pragma once
@@ -16,16 +20,20 @@ struct ProcessResult {
     enum class Outcome {
         Exited,        // ran and ended; exitCode holds its code
         FileNotFound,  // no file at the path: reported apart from other failures
-        StartFailed,   // any other reason it could not be started (error holds errno)
+        StartFailed,   // any other reason it could not be started (see error)
     };
     Outcome outcome = Outcome::StartFailed;
 
-    // The exit status read as a signed byte, so that a helper ending with
-    // -1..-4 gives -1..-4 back (the status itself only carries 255..252).
-    // A program killed by a signal gets 128 + the signal number, read the
-    // same way, as a shell reports it; that is never 0.
+    // POSIX: the exit status read as a signed byte, so that a helper ending
+    // with -1..-4 gives -1..-4 back (the status itself only carries
+    // 255..252). A program killed by a signal gets 128 + the signal number,
+    // read the same way, as a shell reports it; that is never 0.
+    // Windows: the 32-bit exit code read as signed, which carries -1..-4
+    // as they are.
     int exitCode = 0;
 
+    // The system's error code of a failed start (errno; GetLastError() on
+    // Windows).
     int error = 0;
 
     bool Ran() const { return outcome == Outcome::Exited; }
@@ -47,8 +55,8 @@ public:
     virtual ProcessResult RunAndWait(const std::string& path, std::string_view parameters) = 0;
 };
 
-// Runs real programs with posix_spawn; the child inherits the environment,
-// the current folder and the standard streams.
+// Runs real programs (posix_spawn; CreateProcessW on Windows); the child
+// inherits the environment, the current folder and the standard streams.
 class SpawnProcessRunner final : public ProcessRunner {
 public:
     ProcessResult RunAndWait(const std::string& path, std::string_view parameters) override;

@@ -7,14 +7,15 @@
 
 namespace overta::platform {
 
-// Milliseconds of the machine's monotonic clock (CLOCK_MONOTONIC), which
-// only goes forward: the time base of the real-time loops and paint pacing.
+// Milliseconds of the machine's monotonic clock (CLOCK_MONOTONIC; the
+// performance counter on Windows), which only goes forward: the time base
+// of the real-time loops and paint pacing.
 std::uint64_t MonotonicMs();
 
 class SystemClock final : public Clock {
 public:
     LocalTime Now() const override;
-    std::uint32_t TickCount() const override;  // CLOCK_MONOTONIC, wrapped to 32 bits
+    std::uint32_t TickCount() const override;  // MonotonicMs(), wrapped to 32 bits
 };
 
 }  // namespace overta::platform

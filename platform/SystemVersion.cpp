@@ -1,7 +1,8 @@
 #include "platform/SystemVersion.h"
 
 #include <charconv>
-#include <cstdlib>
+
+#include "platform/ProcessEnvironment.h"
 
 namespace overta::platform {
 
@@ -35,12 +36,12 @@ std::optional<SystemVersion> ParseSystemVersion(std::string_view text) {
 }
 
 SystemVersion QuerySystemVersion() {
-    if (const char* value = std::getenv("OVERTA_SYSTEM_VERSION")) {
-        if (auto parsed = ParseSystemVersion(value)) {
+    if (const auto value = EnvironmentValue("OVERTA_SYSTEM_VERSION")) {
+        if (auto parsed = ParseSystemVersion(*value)) {
             return *parsed;
         }
     }
-    return SystemVersion{};
+    return OperatingSystemVersion();
 }
 
 }  // namespace overta::platform

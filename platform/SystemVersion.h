@@ -1,10 +1,12 @@
 // The operating system version the tools ask for after an update, to choose
 // the controller's report mode.
 //
-// Linux drives multi-touch digitizers natively, so the version reported is
-// 6.1, the first version the update workflow treats as touch-capable, unless
-// OVERTA_SYSTEM_VERSION=major.minor says otherwise (to exercise the older
-// path). A value that is not two decimal numbers joined by a dot is ignored.
+// Linux drives multi-touch digitizers natively, so the version reported there
+// is 6.1, the first version the update workflow treats as touch-capable. On
+// Windows it is the system's own version (RtlGetVersion, which tells the
+// truth whatever the program's manifest says). OVERTA_SYSTEM_VERSION=
+// major.minor overrides either (to exercise the other path); a value that
+// is not two decimal numbers joined by a dot is ignored.
 #pragma once
 
 #include <optional>
@@ -22,7 +24,10 @@ struct SystemVersion {
 // "major.minor" with decimal digits only; nullopt for anything else.
 std::optional<SystemVersion> ParseSystemVersion(std::string_view text);
 
-// 6.1, or the parsed OVERTA_SYSTEM_VERSION.
+// The parsed OVERTA_SYSTEM_VERSION, else OperatingSystemVersion().
 SystemVersion QuerySystemVersion();
+
+// The running system's version as described above, without the override.
+SystemVersion OperatingSystemVersion();
 
 }  // namespace overta::platform

@@ -1,8 +1,25 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages, whatever the build and the tests need and
 # this machine lacks. Safe to run again: it asks apt only for missing packages.
+#   bash scripts/install-deps.sh           the Linux build and its tests
+#   bash scripts/install-deps.sh windows   the Windows build (scripts/windows.sh)
 set -euo pipefail
 
+# With "windows" (scripts/windows.sh): what the Windows build needs instead.
+if [ "${1:-}" = windows ]; then
+  packages=(
+    cmake ninja-build ccache
+    # The cross compilers for x64 and x86 Windows, with the posix thread
+    # model that std::thread and std::mutex need.
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+    # GoogleTest's sources, built with the cross compiler; the header-only
+    # libraries, taken as they are.
+    googletest nlohmann-json3-dev libcli11-dev
+    # Wine, to run the x64 test programs (the x86 ones need a kernel that
+    # runs 32-bit programs and Wine's 32-bit side).
+    wine64
+  )
+else
 packages=(
   cmake ninja-build gcc g++ pkg-config
   # readelf, for the check that the tools need no Qt at start
@@ -26,6 +43,7 @@ packages=(
   # A build cache: the test command uses it when it is there.
   ccache
 )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 // Debug output backends: the capture keeps lines verbatim, the log backends
-// make one line of each call.
+// make one line of each call. The system's own backend and the choice
+// between it and standard error are tested with each system (posix/, win32/).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 #include <thread>
 
 #include "platform/CaptureDebugOutput.h"
-#include "platform/DebugOutputFactory.h"
 #include "platform/StderrDebugOutput.h"
-#include "platform/SyslogDebugOutput.h"
 
 namespace overta::platform {
 namespace {
@@ -73,13 +72,6 @@ TEST(DebugOutputTest, StderrBackendWritesOneLinePerCall) {
     output.Write("oVertaAutoUpdate Result: FAIL!");
     output.Write("Deny: 0\n");
     EXPECT_EQ(err.str(), "[oVertaUpdate] Erase Flash.\noVertaAutoUpdate Result: FAIL!\nDeny: 0\n");
-}
-
-TEST(DebugOutputTest, FactoryChoosesStderrOnlyWhenAskedFor) {
-    EXPECT_NE(dynamic_cast<StderrDebugOutput*>(MakeDebugOutput(std::string("stderr"), "oVertaUpdate").get()), nullptr);
-    EXPECT_NE(dynamic_cast<SyslogDebugOutput*>(MakeDebugOutput(std::nullopt, "oVertaUpdate").get()), nullptr);
-    EXPECT_NE(dynamic_cast<SyslogDebugOutput*>(MakeDebugOutput(std::string("STDERR"), "oVertaUpdate").get()), nullptr);
-    EXPECT_NE(dynamic_cast<SyslogDebugOutput*>(MakeDebugOutput(std::string("syslog"), "oVertaUpdate").get()), nullptr);
 }
 
 }  // namespace

@@ -1,25 +1,22 @@
-// The single-instance mutex on an abstract socket name.
+// The single-instance mutex: what it does on every system. How each system
+// binds the name is tested with it (posix/, win32/).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "platform/NamedMutex.h"
+#include "platform/ProcessRunner.h"
+#include "tests/platform/UniqueLockName.h"
+
+#ifndef OVERTA_PROBE_LOCK
+#error "OVERTA_PROBE_LOCK must name the helper program"
+#endif
 
 namespace overta::platform {
 namespace {
 
-// Names of their own per test process, so parallel test runs do not meet.
-std::string UniqueName(const char* what) {
-    return std::string("OVERTA_TEST_") + what + "_" + std::to_string(getpid());
-}
-
 TEST(NamedMutexTest, ASecondHolderFindsTheNameTakenUntilTheFirstIsGone) {
-    const std::string name = UniqueName("MUTEX");
+    const std::string name = UniqueLockName("MUTEX");
     {
         NamedMutex first(name);
         EXPECT_TRUE(first.Held());
@@ -37,35 +34,10 @@ TEST(NamedMutexTest, ASecondHolderFindsTheNameTakenUntilTheFirstIsGone) {
 }
 
 TEST(NamedMutexTest, DifferentNamesDoNotMeet) {
-    NamedMutex update(UniqueName("UPDATE"));
-    NamedMutex suite(UniqueName("8350_SUITE"));
+    NamedMutex update(UniqueLockName("UPDATE"));
+    NamedMutex suite(UniqueLockName("8350_SUITE"));
     EXPECT_TRUE(update.Held());
     EXPECT_TRUE(suite.Held());
-}
-
-TEST(NamedMutexTest, UnusableNamesAreAnErrorNotAnotherCopy) {
-    const struct {
-        std::string name;
-        int error;
-    } cases[] = {{"", EINVAL}, {std::string(200, 'N'), ENAMETOOLONG}};
-    for (const auto& c : cases) {
-        NamedMutex mutex(c.name);
-        EXPECT_FALSE(mutex.Held());
-        EXPECT_FALSE(mutex.AlreadyExisted());
-        EXPECT_EQ(mutex.Error(), c.error);
-    }
-}
-
-// The abstract names bound on the machine right now ("@NAME" lines of
-// /proc/net/unix, without the "@").
-bool NameIsBound(const std::string& name) {
-    std::ifstream table("/proc/net/unix");
-    std::string line;
-    while (std::getline(table, line)) {
-        const auto at = line.rfind(" @");
-        if (at != std::string::npos && line.substr(at + 2) == name) return true;
-    }
-    return false;
 }
 
 TEST(NamedMutexTest, ANamespacePrefixesTheNameAndNoneLeavesItAsItIs) {
@@ -74,32 +46,23 @@ TEST(NamedMutexTest, ANamespacePrefixesTheNameAndNoneLeavesItAsItIs) {
     EXPECT_EQ(BoundLockName("OVERTA_UPDATE", "overta-test-42"), "overta-test-42/OVERTA_UPDATE");
 }
 
-// Every test process runs in a lock namespace of its own, so the name a
-// program under test binds is never a station's real one.
-TEST(NamedMutexTest, TestsBindTheirNamesInsideTheirOwnNamespace) {
-    const char* lockNamespace = std::getenv("OVERTA_LOCK_NAMESPACE");
-    ASSERT_NE(lockNamespace, nullptr);
-    EXPECT_EQ(std::string(lockNamespace), "overta-test-" + std::to_string(getpid()));
-
-    const std::string name = UniqueName("NAMESPACED");
-    NamedMutex mutex(name);
-    ASSERT_TRUE(mutex.Held());
-    EXPECT_TRUE(NameIsBound("overta-test-" + std::to_string(getpid()) + "/" + name));
-    EXPECT_FALSE(NameIsBound(name));
-}
-
-// Without the setting (as shipped) the name is bound exactly as given.
-TEST(NamedMutexTest, WithoutANamespaceTheNameIsBoundAsGiven) {
-    const std::string saved = std::getenv("OVERTA_LOCK_NAMESPACE");
-    ::unsetenv("OVERTA_LOCK_NAMESPACE");
-    const std::string name = UniqueName("PLAIN");
+// The name is the system's, not the process's: a program started while this
+// one holds it (in the same lock namespace, which it inherits) finds it
+// taken, and takes it once it is free.
+TEST(NamedMutexTest, AnotherProcessFindsTheNameTakenWhileThisOneHoldsIt) {
+    const std::string name = UniqueLockName("PROCESS");
+    SpawnProcessRunner runner;
     {
-        NamedMutex mutex(name);
-        EXPECT_TRUE(mutex.Held());
-        EXPECT_TRUE(NameIsBound(name));
+        NamedMutex held(name);
+        ASSERT_TRUE(held.Held());
+        const ProcessResult taken = runner.RunAndWait(OVERTA_PROBE_LOCK, name);
+        ASSERT_TRUE(taken.Ran());
+        EXPECT_EQ(taken.exitCode, 1) << "0: took a held name, 2: failed";
+        EXPECT_EQ(runner.RunAndWait(OVERTA_PROBE_LOCK, name + "_OTHER").exitCode, 0);
     }
-    ::setenv("OVERTA_LOCK_NAMESPACE", saved.c_str(), 1);
-    EXPECT_FALSE(NameIsBound(name));
+    const ProcessResult free = runner.RunAndWait(OVERTA_PROBE_LOCK, name);
+    ASSERT_TRUE(free.Ran());
+    EXPECT_EQ(free.exitCode, 0);
 }
 
 }  // namespace

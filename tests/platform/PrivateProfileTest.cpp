@@ -1,6 +1,9 @@
+// Private-profile calls on files: buffers, lists, missing files and the
+// atomic write. How a write fails on each system is tested with it (posix/,
+// win32/).
 #include "platform/PrivateProfile.h"
 #include "platform/WholeFile.h"
-#include "tests/support/TestFolder.h"
+#include "tests/platform/PrivateProfileFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +14,7 @@
 namespace overta::platform {
 namespace {
 
-class PrivateProfileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = overta::testing::MakeTestFolder("overta-profile");
-        std::filesystem::create_directories(folder_);
-        path_ = (folder_ / "settings.ini").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    void Write(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
-
-    std::filesystem::path folder_;
-    std::string path_;
-};
+using test::PrivateProfileTest;
 
 TEST_F(PrivateProfileTest, CutsAStringToTheBuffer) {
     Write("[S]\nk=" + std::string(300, 'v') + "\n");
@@ -63,16 +54,6 @@ TEST_F(PrivateProfileTest, WriteCreatesAndReplacesTheFileAtomically) {
     EXPECT_EQ(ReadWholeFile(path_), "[S]\r\nk=2\r\n");
     // No temporary file is left behind.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1);
-}
-
-TEST_F(PrivateProfileTest, FailedWriteReturnsZeroAndLeavesTheOldFile) {
-    // A folder that does not exist cannot take the temporary file.
-    EXPECT_EQ(WritePrivateProfileString("S", "k", "v", (folder_ / "no-such-folder" / "x.ini").string()), 0);
-    // An existing file in a folder that nobody, root included, can create files in.
-    const std::string before = ReadWholeFile("/proc/version");
-    ASSERT_FALSE(before.empty());
-    EXPECT_EQ(WritePrivateProfileString("S", "k", "v", "/proc/version"), 0);
-    EXPECT_EQ(ReadWholeFile("/proc/version"), before);
 }
 
 }  // namespace

@@ -1,21 +1,19 @@
 // Starting a helper and reading its exit code; splitting the parameter text.
+// How each system reads an exit code is tested with it (posix/, win32/).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "platform/ProcessRunner.h"
+#include "tests/platform/ProcessRunnerFixture.h"
 #include "tests/support/TestFolder.h"
-
-#ifndef OVERTA_EXIT_WITH
-#error "OVERTA_EXIT_WITH must name the helper program"
-#endif
 
 namespace overta::platform {
 namespace {
+
+using test::ProcessRunnerTest;
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -39,24 +37,6 @@ TEST(SplitParametersTest, WordsAtRunsOfBlanksWithDoubleQuotesKeepingBlanksAndRem
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SplitParameters(c.text), c.words) << c.text;
-    }
-}
-
-class ProcessRunnerTest : public ::testing::Test {
-protected:
-    SpawnProcessRunner runner;
-};
-
-TEST_F(ProcessRunnerTest, ExitCodesComeBackAsSignedBytes) {
-    const struct {
-        const char* parameters;
-        int exitCode;
-    } cases[] = {{"0", 0}, {"3", 3}, {"-1", -1}, {"-4", -4}, {"252", -4}, {"127", 127}};
-    for (const auto& c : cases) {
-        const ProcessResult result = runner.RunAndWait(OVERTA_EXIT_WITH, c.parameters);
-        ASSERT_EQ(result.outcome, ProcessResult::Outcome::Exited) << c.parameters;
-        EXPECT_TRUE(result.Ran());
-        EXPECT_EQ(result.exitCode, c.exitCode) << c.parameters;
     }
 }
 

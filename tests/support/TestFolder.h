@@ -1,18 +1,19 @@
 // A folder of the running test's own under the temporary folder, made with
-// mkdtemp: "<prefix>-<test name>-XXXXXX". The random part keeps two test
-// runs side by side, a repeated test and a test run beside a station apart;
-// the test name tells whose a leftover folder was. The name is cut to 40
-// characters, so a socket inside the folder keeps within a socket address.
-// The caller removes it.
+// MakeUniqueFolder (mkdtemp on POSIX systems): "<prefix>-<test name>-XXXXXX".
+// The random part keeps two test runs side by side, a repeated test and a
+// test run beside a station apart; the test name tells whose a leftover
+// folder was. The name is cut to 40 characters, so a socket inside the
+// folder keeps within a socket address. The caller removes it.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+
+#include "platform/Paths.h"
 
 namespace overta::testing {
 
@@ -22,9 +23,10 @@ inline std::filesystem::path MakeTestFolder(const std::string& prefix) {
     for (char& c : name)
         if (c == '/') c = '_';  // parameterised test names hold '/'
     if (name.size() > 40) name.resize(40);
-    std::string pattern = (std::filesystem::temp_directory_path() / (name + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a test folder from " + pattern);
-    return pattern;
+    const std::string start = platform::Utf8FromPath(std::filesystem::temp_directory_path() / (name + "-"));
+    const std::string folder = platform::MakeUniqueFolder(start);
+    if (folder.empty()) throw std::runtime_error("cannot make a test folder from " + start + "XXXXXX");
+    return platform::PathFromUtf8(folder);
 }
 
 // A test folder of MakeTestFolder's, removed with what it holds when the

@@ -1,4 +1,6 @@
-#include "platform/SyslogDebugOutput.h"
+#include "platform/posix/SyslogDebugOutput.h"
+
+#include "platform/SystemDebugOutput.h"
 
 #include <syslog.h>
 
@@ -17,6 +19,10 @@ void SyslogDebugOutput::Write(std::string_view line) {
     // "%.*s" and never the text as the format: the lines carry user data
     // (device paths, file names) that may hold a '%'.
     syslog(LOG_DEBUG, "%.*s", static_cast<int>(text.size()), text.data());
+}
+
+std::unique_ptr<DebugOutput> MakeSystemDebugOutput(const std::string& programName) {
+    return std::make_unique<SyslogDebugOutput>(programName);
 }
 
 }  // namespace overta::platform

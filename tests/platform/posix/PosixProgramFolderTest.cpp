@@ -1,10 +1,12 @@
-// Program folder, configuration folder and the system version setting.
+// Program folder, configuration folder and the system version setting on
+// POSIX systems.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/ProgramFolder.h"
 #include "platform/SystemVersion.h"
+#include "platform/posix/XdgConfigFolder.h"
 
 namespace overta::platform {
 namespace {
@@ -56,21 +58,6 @@ TEST(ProgramFolderTest, ConfigFolderFollowsTheXdgRules) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ConfigFolderFrom(c.xdg, c.home), c.folder) << c.xdg.value_or("(unset)");
-    }
-}
-
-TEST(SystemVersionTest, OnlyTwoDecimalNumbersJoinedByADotAreTaken) {
-    const struct {
-        const char* text;
-        std::optional<SystemVersion> version;
-    } cases[] = {
-        {"6.1", SystemVersion{6, 1}},  {"5.1", SystemVersion{5, 1}}, {"10.0", SystemVersion{10, 0}},
-        {"6", std::nullopt},           {"6.", std::nullopt},         {".1", std::nullopt},
-        {"6.1.7600", std::nullopt},    {"-6.1", std::nullopt},       {"6.x", std::nullopt},
-        {"", std::nullopt},            {" 6.1", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ParseSystemVersion(c.text), c.version) << c.text;
     }
 }
 

@@ -1,12 +1,13 @@
 #include "device/LibraryBridge.h"
 
-#include <dlfcn.h>
-
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
 #include <overta/hidbridge.h>
+
+#include "platform/LoadableModule.h"
 
 namespace overta::device {
 
@@ -51,45 +52,21 @@ OvertaHidDeviceRecord ToC(const HidDeviceRecord& record) {
     return out;
 }
 
-std::string DlError() {
-    const char* text = ::dlerror();
-    return text != nullptr ? text : "unknown reason";
-}
-
 }  // namespace
 
 std::unique_ptr<LibraryBridge> LibraryBridge::Load(const std::string& path, std::string* error) {
-    const auto fail = [&](const std::string& why) {
-        if (error != nullptr) *error = "device library " + path + ": " + why;
+#define OVERTA_NAME(name) #name,
+    static constexpr const char* kNames[] = {OVERTA_HIDBRIDGE_FUNCTIONS(OVERTA_NAME)};
+#undef OVERTA_NAME
+    void* entries[std::size(kNames)] = {};
+    if (!platform::LoadModule(path, "device library", OVERTA_HIDBRIDGE_INTERFACE_VERSION, kNames, entries, error,
+                              "these tools need"))
         return nullptr;
-    };
-    ::dlerror();
-    void* library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return fail("cannot be loaded: " + DlError());
-
     auto functions = std::make_unique<Functions>();
-    std::string missing;
-#define OVERTA_RESOLVE(name)                                                                     \
-    functions->name = reinterpret_cast<decltype(functions->name)>(::dlsym(library, #name));      \
-    if (functions->name == nullptr) missing += (missing.empty() ? "" : ", ") + std::string(#name);
-    OVERTA_HIDBRIDGE_FUNCTIONS(OVERTA_RESOLVE)
-#undef OVERTA_RESOLVE
-
-    // The version first: a library of another interface version may well
-    // lack functions of this one, and its version is then the real reason.
-    if (functions->HidBridgeInterfaceVersion != nullptr) {
-        const std::uint32_t version = functions->HidBridgeInterfaceVersion();
-        if (version != OVERTA_HIDBRIDGE_INTERFACE_VERSION) {
-            ::dlclose(library);
-            return fail("implements interface version " + std::to_string(version) + ", these tools need version " +
-                        std::to_string(OVERTA_HIDBRIDGE_INTERFACE_VERSION));
-        }
-    }
-    if (!missing.empty()) {
-        ::dlclose(library);
-        return fail("lacks " + missing);
-    }
-    // Never closed from here on (see the header).
+    std::size_t at = 0;
+#define OVERTA_ASSIGN(name) functions->name = reinterpret_cast<decltype(functions->name)>(entries[at++]);
+    OVERTA_HIDBRIDGE_FUNCTIONS(OVERTA_ASSIGN)
+#undef OVERTA_ASSIGN
     return std::unique_ptr<LibraryBridge>(new LibraryBridge(std::move(functions)));
 }
 

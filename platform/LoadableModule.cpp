@@ -6,7 +6,8 @@
 namespace overta::platform {
 
 bool LoadModule(const std::string& path, const std::string& what, std::uint32_t version,
-                std::span<const char* const> names, std::span<void*> entries, std::string* error) {
+                std::span<const char* const> names, std::span<void*> entries, std::string* error,
+                const std::string& needs) {
     const auto fail = [&](const std::string& why) {
         if (error != nullptr) *error = what + " " + path + ": " + why;
         return false;
@@ -27,7 +28,7 @@ bool LoadModule(const std::string& path, const std::string& what, std::uint32_t 
         const std::uint32_t found = versionOf();
         if (found != version) {
             CloseLibrary(library);
-            return fail("implements interface version " + std::to_string(found) + ", this program needs version " +
+            return fail("implements interface version " + std::to_string(found) + ", " + needs + " version " +
                         std::to_string(version));
         }
     }

@@ -17,9 +17,10 @@ namespace overta::platform {
 // Loads `path` and resolves `names` into `entries` (same length). The first
 // name is the module's version entry, a function `std::uint32_t()` whose
 // answer must be `version`. False with `error` set to "<what> <path>: <why>"
-// when the module is refused.
+// when the module is refused; a version refused is said as "..., <needs> version N".
 bool LoadModule(const std::string& path, const std::string& what, std::uint32_t version,
-                std::span<const char* const> names, std::span<void*> entries, std::string* error);
+                std::span<const char* const> names, std::span<void*> entries, std::string* error,
+                const std::string& needs = "this program needs");
 
 // Where a module of the tools lies: beside the running executable (the
 // program folder of OVERTA_HOME holds settings and images, not the tools'

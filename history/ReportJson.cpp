@@ -20,8 +20,4 @@ json StatsJson(const std::vector<StatsRow>& rows, StatsGrouping by) {
     return out;
 }
 
-std::string JsonText(const json& value, int indent) {
-    return value.dump(indent, ' ', false, json::error_handler_t::replace);
-}
-
 }  // namespace overta::history

@@ -133,16 +133,20 @@ bool FromJson(const json& j, RunRecord& r, std::string* error) {
     }
 }
 
+std::string JsonText(const json& value, int indent) {
+    return value.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
 std::string RecordText(const RunRecord& record) {
-    // Replace invalid UTF-8 (a controller text or log line is single-byte,
+    // Invalid UTF-8 replaced (a controller text or log line is single-byte,
     // not necessarily ASCII) instead of throwing.
-    return ToJson(record).dump(-1, ' ', false, json::error_handler_t::replace);
+    return JsonText(ToJson(record), -1);
 }
 
 std::string ValidUtf8(const std::string& text) {
     // The JSON encoder's own replacement, so a column and the record text
     // that holds the same value can never disagree.
-    return json::parse(json(text).dump(-1, ' ', false, json::error_handler_t::replace)).get<std::string>();
+    return json::parse(JsonText(json(text), -1)).get<std::string>();
 }
 
 bool RecordFromText(const std::string& text, RunRecord& record, std::string* error) {

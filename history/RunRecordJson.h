@@ -16,6 +16,9 @@ nlohmann::ordered_json ToJson(const RunRecord& record);
 // False (and `error` says why) when the JSON is not a run record.
 bool FromJson(const nlohmann::ordered_json& json, RunRecord& record, std::string* error = nullptr);
 
+// The text of `json`, indented by `indent` blanks (-1: one line); a text
+// that is not valid UTF-8 has its bad bytes replaced, never an exception.
+std::string JsonText(const nlohmann::ordered_json& json, int indent);
 std::string RecordText(const RunRecord& record);  // compact, one line
 // `text` as valid UTF-8, by the rule the JSON texts follow: a byte that is
 // not part of a valid sequence becomes U+FFFD. A unit label typed in a

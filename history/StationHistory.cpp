@@ -60,9 +60,7 @@ void StationHistory::RunStarted(const RunRecord& record) {
 void StationHistory::RunEnded(const RunRecord& record) {
     std::string error;
     if (!resultFolder_.empty() &&
-        !platform::ReplaceFileAtomically(resultFolder_ + std::string(workflow::kResultJsonFileName), ToJson(record).dump(2, ' ', false,
-                                                                                              nlohmann::ordered_json::error_handler_t::replace) +
-                                                                              "\n",
+        !platform::ReplaceFileAtomically(resultFolder_ + std::string(workflow::kResultJsonFileName), JsonText(ToJson(record), 2) + "\n",
                                          &error))
         Problem(std::string(workflow::kResultJsonFileName) + ": " + error);
     SqliteHistory* local = Local();

@@ -15,6 +15,10 @@ namespace overta::platform {
 // The separator written between a folder and a name.
 char PathSeparator();
 
+// The file name of the program called `name` on this system: the name
+// itself on POSIX systems, with ".exe" on Windows.
+std::string ProgramFileName(std::string_view name);
+
 // Whether `c` separates folders in a path on this system.
 bool IsPathSeparator(char c);
 

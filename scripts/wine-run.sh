@@ -70,14 +70,16 @@ case $mode in
   # Persistent until --stop: no program start waits for a server to begin.
   # A server that is running already (the one that made the prefix ends a
   # few seconds after it) is waited out first, since only a new one can be
-  # made persistent. The server keeps no stream of the caller's open.
+  # made persistent; one still there after a while is a persistent one of
+  # an earlier --server, which serves as it is. The server keeps no stream
+  # of the caller's open.
   # The first program of a server starts Wine's own background programs,
   # which inherit its output streams and live as long as the server: they
   # are started here, on no streams, so that no test's output stays open
   # (and no test waits on it) after the test has ended.
   server)
-    "$wineserver" --wait
-    "$wineserver" --persistent < /dev/null > /dev/null 2>&1
+    timeout 20 "$wineserver" --wait || true
+    "$wineserver" --persistent < /dev/null > /dev/null 2>&1 || true
     exec "$wine" wineboot < /dev/null > /dev/null 2>&1 ;;
   stop) exec "$wineserver" --kill ;;
   run) exec "$wine" "$@" ;;

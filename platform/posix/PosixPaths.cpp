@@ -6,6 +6,8 @@ namespace overta::platform {
 
 char PathSeparator() { return '/'; }
 
+std::string ProgramFileName(std::string_view name) { return std::string(name); }
+
 bool IsPathSeparator(char c) { return c == '/'; }
 
 std::string MakeUniqueFolder(const std::string& prefix) {

@@ -11,6 +11,8 @@ namespace overta::platform {
 
 char PathSeparator() { return '\\'; }
 
+std::string ProgramFileName(std::string_view name) { return std::string(name) + ".exe"; }
+
 bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string RandomNameSuffix() {

@@ -111,7 +111,7 @@ TEST_F(ImageLoadingTest, FailuresOfTheLoad) {
 TEST_F(ImageLoadingTest, TheDialogWhenNothingIsPreselected) {
     AddController("6810");
     WriteImage("d.681p", ".681p");
-    std::ofstream(folder_ / "oVertaUpdate.ini") << "[FW_UPDATE_PARAM]\r\nPreLoadImage=1\r\n";
+    std::ofstream(folder_ / "oVertaUpdate.ini", std::ios::binary) << "[FW_UPDATE_PARAM]\r\nPreLoadImage=1\r\n";
     auto& page = PageWithStartValues();
     ASSERT_TRUE(page.IdentifyController());
 

@@ -1,6 +1,7 @@
 // The update tool's hand-off to the uniformity tool: how the child is
 // started, how its outcome is judged, and the update going on after it.
 #include "UpdateRunFixture.h"
+#include "platform/Paths.h"
 #include "tests/support/LoopRun.h"
 
 #include <sys/stat.h>
@@ -48,7 +49,7 @@ protected:
         page->InitPageValues();
         return page;
     }
-    std::string ToolPath() const { return folder_.string() + "/oVerta8350Suite"; }
+    std::string ToolPath() const { return folder_.string() + "/" + platform::ProgramFileName("oVerta8350Suite"); }
 };
 
 constexpr const char* kNotFoundBox = "oVerta8350Suite.exe not found !";

@@ -1,4 +1,5 @@
 #include "UpdateRunFixture.h"
+#include "platform/Paths.h"
 
 #include "platform/ProcessRunner.h"
 #include "updater/image/ImageSums.h"
@@ -296,8 +297,9 @@ TEST_F(UpdateFailureTest, DisableWaitPnPRunsDevconAndFindsTheControllerAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(folder_ / "devcon");
-        if (c.devconPresent) std::ofstream(folder_ / "devcon") << "";
+        const std::string devconFile = platform::ProgramFileName("devcon");
+        std::filesystem::remove(folder_ / devconFile);
+        if (c.devconPresent) std::ofstream(folder_ / devconFile) << "";
         sim::SimController* controller = nullptr;
         FakeDevcon devcon(controller);
         devcon.outcome = c.outcome;
@@ -311,7 +313,7 @@ TEST_F(UpdateFailureTest, DisableWaitPnPRunsDevconAndFindsTheControllerAgain) {
         EXPECT_EQ(overta::testing::RunToQuit(run->loop), 1) << run->page->UpdateLog();
         if (c.devconPresent) {
             ASSERT_EQ(devcon.calls.size(), 2u);
-            EXPECT_EQ(devcon.calls[0].first, folder_.string() + "/devcon");
+            EXPECT_EQ(devcon.calls[0].first, folder_.string() + "/" + devconFile);
             EXPECT_EQ(devcon.calls[0].second, c.removeArguments);
             EXPECT_EQ(devcon.calls[1].second, (std::vector<std::string>{"rescan"}));
         } else {

@@ -3,6 +3,7 @@
 // the system's plug-and-play notification.
 #include "updater/page/UpdatePage.h"
 
+#include "platform/Paths.h"
 #include "updater/workflow/DevconArguments.h"
 
 #include <filesystem>
@@ -69,7 +70,7 @@ int CUpdatePage::ReenumerateDevice() {
         services_.bridge.CloseHIDDevice(deviceHandle_);
         deviceHandle_ = nullptr;
     }
-    const std::string tool = services_.programFolder + kDevconName;
+    const std::string tool = services_.programFolder + platform::ProgramFileName(kDevconName);
     if (!std::filesystem::exists(tool)) {
         loop.SetTimer(*this, kDeviceWatchTimer, kRescanPeriodMs);
         return 0;

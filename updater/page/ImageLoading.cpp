@@ -3,6 +3,7 @@
 #include "updater/page/UpdatePage.h"
 
 #include "platform/LittleEndian.h"
+#include "platform/Paths.h"
 #include "shared/TextCase.h"
 #include "updater/app/CustomerNames.h"
 #include "updater/app/SettingsLoader.h"
@@ -108,8 +109,8 @@ int CUpdatePage::LoadImage() {
             return 0;
         }
         image_->imagePath = *chosen;
-        const std::size_t slash = chosen->rfind('/');
-        image_->imageFileName = slash == std::string::npos ? *chosen : chosen->substr(slash + 1);
+        // The name after the folder, whichever separator this system takes.
+        image_->imageFileName = chosen->substr(platform::FolderOf(*chosen).size());
         updateLog_ += image_->imagePath + "\r\n";
         settings_.TargetFirmware1 = image_->imageFileName;
         if (settings_.PreLoadImage != 0) {

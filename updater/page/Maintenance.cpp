@@ -5,6 +5,7 @@
 // code; these operations hand it the page's controller, settings and outputs.
 #include "updater/page/UpdatePage.h"
 
+#include "platform/Paths.h"
 #include "shared/TextFormat.h"
 #include "updater/workflow/ParameterReset.h"
 #include "updater/workflow/RegisterCheck.h"
@@ -37,7 +38,7 @@ bool CUpdatePage::StartUniformityTool() {
         Format("-cCreateUniformityTable -v%d", static_cast<int>(settings_.Kv8350UniformityThreshold));
     if (settings_.Kv8350UniformityLog == 0) text += " -disableLog";
     const platform::ProcessResult result =
-        services_.processRunner.RunAndWait(services_.programFolder + kUniformityToolName, text);
+        services_.processRunner.RunAndWait(services_.programFolder + platform::ProgramFileName(kUniformityToolName), text);
     if (result.outcome == platform::ProcessResult::Outcome::FileNotFound)
         Box("oVerta8350Suite.exe not found !", "ERROR", platform::BoxButtons::Ok, platform::BoxIcon::None, false);
     return result.Ran() && result.exitCode == 0;

@@ -1,6 +1,7 @@
 // The page's start sequence, its start values and its title.
 #include "updater/page/UpdatePage.h"
 
+#include "platform/Paths.h"
 #include "shared/UpdateCommandLineInfo.h"
 #include "updater/app/CustomerNames.h"
 #include "updater/app/SettingsLoader.h"
@@ -95,8 +96,8 @@ bool CUpdatePage::OnInitDialog() {
             Debug("[oVertaUpdate] PreLoadImage Fail.\r\n");
         } else {
             Debug("[oVertaUpdate] PreLoadImage: " + name + "\r\n");
-            const std::size_t slash = name.rfind('/');
-            image_->imageFileName = slash == std::string::npos ? name : name.substr(slash + 1);
+            // The name after the folder, whichever separator this system takes.
+            image_->imageFileName = name.substr(platform::FolderOf(name).size());
             TargetFirmware(targetIndex_) = name;
             image_->imagePath = name;
             SetButton(kIdcLoadImage, false);

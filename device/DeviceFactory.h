@@ -5,6 +5,7 @@
 //   unset or empty          SimBridge on the default ovsim socket
 //                           ($XDG_RUNTIME_DIR/ovsim.sock, else /tmp/ovsim-<uid>.sock)
 //   sim:/path/to/socket     SimBridge on that socket ("sim:" alone: the default)
+//   sim:tcp:127.0.0.1:PORT  SimBridge on an ovsim's TCP listener
 //   lib:/path/to/library.so LibraryBridge: the device library at that path,
 //                           which implements device/include/overta/hidbridge.h
 //                           (a maker's library, or our libovsim_hidbridge.so)
@@ -29,17 +30,13 @@
 #include <string>
 
 #include "device/HidBridge.h"
+#include "device/OvsimSocket.h"
 
 namespace overta::device {
 
 constexpr const char* kDeviceVariable = "OVERTA_DEVICE";
 constexpr const char* kSimScheme = "sim:";
 constexpr const char* kLibraryScheme = "lib:";
-constexpr const char* kOvsimSocketVariable = "OVSIM_SOCKET";
-
-// The ovsim a device library built on it talks to: OVSIM_SOCKET when set and
-// not empty, else the default socket.
-std::string OvsimSocketPath();
 
 // The ovsim socket a value of OVERTA_DEVICE names (nullptr: unset); nullopt
 // when the value names no backend this build knows.
@@ -56,7 +53,9 @@ std::optional<std::string> LibraryFromSetting(const char* value);
 std::unique_ptr<HidBridge> CreateHidBridge(std::string* error = nullptr);
 
 // The ovsim socket to talk to (devcon, ovsim's client commands); nullopt with
-// `error` set as above.
+// `error` set as above. On Windows, where the device is HidBridge.dll and
+// OVERTA_DEVICE means nothing, it is the ovsim of the tests' own
+// HidBridge.dll: OVSIM_SOCKET (device/win32/Win32SimSocketPath.cpp).
 std::optional<std::string> SimSocketPath(std::string* error = nullptr);
 
 }  // namespace overta::device

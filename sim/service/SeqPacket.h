@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace overta::service {
+#include "sim/service/MessageChannel.h"  // DefaultSocketPath, RecvStatus
 
-// The socket ovsim serves by default: $XDG_RUNTIME_DIR/ovsim.sock, else
-// /tmp/ovsim-<uid>.sock.
-std::string DefaultSocketPath();
+namespace overta::service {
 
 class SeqPacket {
 public:
@@ -44,7 +42,8 @@ public:
     bool Send(std::span<const std::uint8_t> message, bool wait = true) const;
     void SetSendTimeout(int milliseconds) const;
 
-    enum class RecvStatus { Message, Closed, Error };
+    // Message, Closed or Error (never Pending).
+    using RecvStatus = MessageChannel::RecvStatus;
     // Blocks for one message.
     RecvStatus Receive(std::vector<std::uint8_t>& message) const;
 

@@ -17,7 +17,7 @@ bool SocketsStarted() {
     return started;
 }
 
-SOCKET Native(TcpSocket::Handle handle) { return static_cast<SOCKET>(handle); }
+SOCKET AsSocket(TcpSocket::Handle handle) { return static_cast<SOCKET>(handle); }
 
 }  // namespace
 
@@ -37,12 +37,12 @@ TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
 }
 
 void TcpSocket::Close() {
-    if (handle_ != kNone) ::closesocket(Native(handle_));
+    if (handle_ != kNone) ::closesocket(AsSocket(handle_));
     handle_ = kNone;
 }
 
 void TcpSocket::Shutdown() {
-    if (handle_ != kNone) ::shutdown(Native(handle_), SD_BOTH);
+    if (handle_ != kNone) ::shutdown(AsSocket(handle_), SD_BOTH);
 }
 
 TcpSocket TcpSocket::Connect(const TcpEndpoint& endpoint) {
@@ -62,14 +62,14 @@ TcpSocket TcpSocket::Connect(const TcpEndpoint& endpoint) {
 
 void TcpSocket::SetSendTimeout(int milliseconds) {
     const DWORD timeout = static_cast<DWORD>(milliseconds);
-    ::setsockopt(Native(handle_), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    ::setsockopt(AsSocket(handle_), SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
 }
 
 TcpSocket::SendResult TcpSocket::SendAll(std::span<const std::uint8_t> bytes, bool) {
     if (handle_ == kNone) return SendResult::Failed;
     std::size_t sent = 0;
     while (sent < bytes.size()) {
-        const int n = ::send(Native(handle_), reinterpret_cast<const char*>(bytes.data() + sent),
+        const int n = ::send(AsSocket(handle_), reinterpret_cast<const char*>(bytes.data() + sent),
                              static_cast<int>(bytes.size() - sent), 0);
         if (n == SOCKET_ERROR) return SendResult::Failed;
         sent += static_cast<std::size_t>(n);
@@ -82,11 +82,11 @@ long TcpSocket::ReceiveSome(std::span<std::uint8_t> buffer, bool wait) {
     if (!wait) {
         fd_set readable;
         FD_ZERO(&readable);
-        FD_SET(Native(handle_), &readable);
+        FD_SET(AsSocket(handle_), &readable);
         timeval now{0, 0};
         if (::select(0, &readable, nullptr, nullptr, &now) == 0) return kWouldBlock;
     }
-    const int n = ::recv(Native(handle_), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0);
+    const int n = ::recv(AsSocket(handle_), reinterpret_cast<char*>(buffer.data()), static_cast<int>(buffer.size()), 0);
     if (n == SOCKET_ERROR) {
         const int error = ::WSAGetLastError();
         return (error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAESHUTDOWN) ? 0 : -1;

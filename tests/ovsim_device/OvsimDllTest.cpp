@@ -1,9 +1,11 @@
 // The tests' own HidBridge.dll, loaded by ordinal through DllBridge as the
 // tools load the maker's, against a Linux ovsim reached over TCP (CTest's
 // fixture "ovsim_tcp" serves one 6810 named "main"): what the controller
-// answers, what is written stays written, a report reaches a handler in the
-// library's calling convention, an unplugged controller's handle fails
-// from then on, and an injected fault reaches the caller.
+// answers (as the ovsim client itself answers), what is written stays
+// written, a report reaches a handler in the library's calling convention,
+// an unplugged controller's handle fails from then on, an injected fault
+// reaches the caller, and the tests' devcon beside the library removes and
+// brings back the controller.
 //
 // The DLL finds ovsim at OVSIM_SOCKET once per process; the program sets it
 // from the fixture's port file before the first call. The controller is
@@ -24,6 +26,8 @@
 #include "device/SimBridge.h"
 #include "device/OvsimSocket.h"
 #include "platform/ProcessEnvironment.h"
+#include "platform/ProcessRunner.h"
+#include "platform/ProgramFolder.h"
 #include "platform/WholeFile.h"
 #include "sim/service/ControlClient.h"
 
@@ -274,6 +278,27 @@ TEST_F(OvsimDll, InjectedFaultsReachTheCaller) {
     HidHandle again = OpenWhenThere();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(bridge_->GetDevType(handle_, record), 0);
+    EXPECT_EQ(bridge_->GetDevType(again, record), kType6810App);
+    bridge_->CloseHIDDevice(again);
+}
+
+TEST_F(OvsimDll, DevconBesideTheLibraryRemovesAndRescansTheController) {
+    // As the update tool runs it from its own folder: quotes inside the
+    // argument text; devcon finds ovsim where the library does.
+    const std::string devcon = platform::FolderOf(platform::ModuleFileName()) + "devcon.exe";
+    platform::SpawnProcessRunner runner;
+    auto removed = runner.RunAndWait(devcon, "remove \"*pid_006A*\" ");
+    ASSERT_TRUE(removed.Ran()) << devcon << ": error " << removed.error;
+    EXPECT_EQ(removed.exitCode, 0);
+    HidDeviceRecord record;
+    EXPECT_EQ(bridge_->GetDevType(handle_, record), 0);
+    EXPECT_TRUE(FindCollection3().empty());
+
+    auto rescanned = runner.RunAndWait(devcon, "rescan");
+    ASSERT_TRUE(rescanned.Ran());
+    EXPECT_EQ(rescanned.exitCode, 0);
+    HidHandle again = OpenWhenThere();
+    ASSERT_NE(again, nullptr);
     EXPECT_EQ(bridge_->GetDevType(again, record), kType6810App);
     bridge_->CloseHIDDevice(again);
 }

@@ -217,7 +217,8 @@ int main(int argc, char** argv) {
     CLI::App app{"ovsim: simulated touch controllers on a Unix socket"};
     app.require_subcommand(1);
     std::string socket;
-    app.add_option("--socket", socket, "socket path (default: OVERTA_DEVICE, else the default ovsim socket)");
+    app.add_option("--socket", socket,
+                   "socket path or tcp:127.0.0.1:PORT (default: OVERTA_DEVICE, else the default ovsim socket)");
 
     auto* serve = app.add_subcommand("serve", "serve controllers until SIGINT/SIGTERM");
     std::string state = DefaultStateFolder();

@@ -1,6 +1,7 @@
 // Thin RAII wrapper around a Unix SOCK_SEQPACKET socket: one send is one
 // message, one receive returns one whole message. A message longer than the
 // receive buffer is refused (reported as an error), never silently cut.
+// Linux only; clients reach it through MessageChannel (posix/SeqPacketChannel.h).
 #pragma once
 
 #include <cstdint>

@@ -118,8 +118,8 @@ dll::Registration OVERTA_DLL_CALL RegisterReportHandler(dll::Handle handle, std:
     return Guarded<dll::Registration>(0, [&]() -> dll::Registration {
         if (handler == nullptr) return 0;
         auto forward = std::make_unique<ReportForward>(ReportForward{handler, context, H(handle)});
-        // Stored before it can be called, under the lock that a report
-        // cannot need (the forwarder is reached through its own pointer).
+        // A report reaches the forwarder through its own pointer, never
+        // through the map, so holding the map's lock here blocks no report.
         std::lock_guard lock(gReportsMutex);
         const ReportRegistration registration =
             OvsimBridge().RegisterReportHandler(H(handle), code1, code2, forward.get(), &ReportForward::Call);

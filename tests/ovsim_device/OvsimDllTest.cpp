@@ -4,8 +4,9 @@
 // answers (as the ovsim client itself answers), what is written stays
 // written, a report reaches a handler in the library's calling convention,
 // an unplugged controller's handle fails from then on, an injected fault
-// reaches the caller, and the tests' devcon beside the library removes and
-// brings back the controller.
+// reaches the caller, the tests' devcon beside the library removes and
+// brings back the controller, and a program that ends with a handle open
+// ends.
 //
 // The DLL finds ovsim at OVSIM_SOCKET once per process; the program sets it
 // from the fixture's port file before the first call. The controller is
@@ -301,6 +302,17 @@ TEST_F(OvsimDll, DevconBesideTheLibraryRemovesAndRescansTheController) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(bridge_->GetDevType(again, record), kType6810App);
     bridge_->CloseHIDDevice(again);
+}
+
+TEST_F(OvsimDll, AProgramEndsWithAHandleStillOpenAndTheControllerServesOn) {
+    platform::SpawnProcessRunner runner;
+    const std::string program = platform::FolderOf(platform::ModuleFileName()) + "ovsim_exit_with_open_handle.exe";
+    auto ended = runner.RunAndWait(program, "");
+    ASSERT_TRUE(ended.Ran()) << program << ": error " << ended.error;
+    EXPECT_EQ(ended.exitCode, 0);
+    // Its connection went with it; this program's handle never noticed.
+    HidDeviceRecord record;
+    EXPECT_EQ(bridge_->GetDevType(handle_, record), kType6810App);
 }
 
 }  // namespace

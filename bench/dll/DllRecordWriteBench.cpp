@@ -6,6 +6,8 @@
 //               as the tools load the maker's library), which sends each
 //               record over TCP to a Linux ovsim and waits for its reply
 //   in-process  the same controller model in this process (InProcessBridge)
+//   client      the ovsim client itself (SimBridge) in this program, to the
+//               same ovsim: what the library adds to the socket round trip
 //
 // Target: the dll route within 1.5x the in-process one per record. The
 // in-process route costs no more than the model's own work, so the ratio is
@@ -14,8 +16,9 @@
 // below what a station sees.
 //
 // A plain program (Google Benchmark has no MinGW-w64 build here): short
-// batches through both routes, alternating, each timed on its own, so that
-// both see the same load on a busy machine; the figures are medians.
+// batches through the routes in turn, each timed on its own, so that all
+// see the same load on a busy machine; the figures are medians. The dll and
+// client routes hold two handles on one controller, as two programs would.
 //
 //   OVSIM_SOCKET=tcp:127.0.0.1:PORT dll_record_bench [BATCHES]
 //
@@ -33,6 +36,8 @@
 
 #include "device/DllBridge.h"
 #include "device/InProcessBridge.h"
+#include "device/OvsimSocket.h"
+#include "device/SimBridge.h"
 #include "sim/FirmwareConvention.h"
 #include "sim/SimProfile.h"
 
@@ -126,12 +131,16 @@ int main(int argc, char** argv) {
     device::InProcessBridge inProcess(NowMs);
     inProcess.AddController(profile, "bench");
 
-    Route routes[] = {{"dll", dll.get(), ReadyForRecords(*dll), 0, {}},
-                      {"in-process", &inProcess, ReadyForRecords(inProcess), 0, {}}};
+    device::SimBridge client(device::OvsimSocketPath());
+    device::HidHandle dllHandle = ReadyForRecords(*dll);
+    Route routes[] = {{"dll", dll.get(), dllHandle, 0, {}},
+                      {"in-process", &inProcess, ReadyForRecords(inProcess), 0, {}},
+                      // The controller is in its loader already: opened as it is.
+                      {"client", &client, dllHandle != nullptr ? OpenLoaderCollection(client) : nullptr, 0, {}}};
     for (const auto& r : routes) {
         if (r.handle == nullptr) {
             std::fprintf(stderr, "dll_record_bench: no 6810 in its loader through the %s route%s\n", r.name,
-                         r.bridge == dll.get() ? " (is OVSIM_SOCKET=tcp:127.0.0.1:PORT of a running ovsim set?)" : "");
+                         r.bridge != &inProcess ? " (is OVSIM_SOCKET=tcp:127.0.0.1:PORT of a running ovsim set?)" : "");
             return 1;
         }
     }
@@ -143,9 +152,9 @@ int main(int argc, char** argv) {
     const auto checksum = static_cast<std::uint8_t>(sum);
 
     for (int b = 0; b < batches; ++b) {
-        // Each route goes first in every other round.
-        for (int k = 0; k < 2; ++k) {
-            Route& r = routes[(b + k) % 2];
+        // Each route goes first in turn.
+        for (int k = 0; k < 3; ++k) {
+            Route& r = routes[(b + k) % 3];
             if (!r.Batch(data, checksum)) {
                 std::fprintf(stderr, "dll_record_bench: a record write was refused through the %s route\n", r.name);
                 return 1;
@@ -154,11 +163,15 @@ int main(int argc, char** argv) {
     }
     const double viaDll = routes[0].Median();
     const double viaModel = routes[1].Median();
+    const double viaClient = routes[2].Median();
     std::printf("record writes, median of %d batches of %u:\n", batches, kBatchRecords);
     std::printf("  dll (HidBridge.dll by ordinal, TCP to ovsim)  %9.2f us/record  %9.0f records/s\n", viaDll,
                 1e6 / viaDll);
     std::printf("  in-process model                               %9.2f us/record  %9.0f records/s\n", viaModel,
                 1e6 / viaModel);
+    std::printf("  client (SimBridge over TCP, no library)        %9.2f us/record  %9.0f records/s\n", viaClient,
+                1e6 / viaClient);
     std::printf("  dll / in-process                               %9.2fx (target 1.5x)\n", viaDll / viaModel);
+    std::printf("  dll / client                                   %9.2fx\n", viaDll / viaClient);
     return 0;
 }

@@ -2,6 +2,7 @@
 // through FrameReader: whatever the bytes and however the stream cuts them,
 // it must hand out the same messages and refusals, each message within the
 // size a frame may announce.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

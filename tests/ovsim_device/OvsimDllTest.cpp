@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "device/DllBridge.h"
-#include "device/SimBridge.h"
 #include "device/OvsimSocket.h"
+#include "device/SimBridge.h"
 #include "platform/ProcessEnvironment.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ProgramFolder.h"

@@ -1,7 +1,5 @@
 #include "console/ConsoleFrontEnd.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "console/ConsoleDisclaimer.h"
@@ -11,6 +9,7 @@
 #include "console/ConsolePageView.h"
 #include "console/ConsolePausePrompt.h"
 #include "platform/RealTimeMessageLoop.h"
+#include "platform/Terminal.h"
 #include "console/TerminalInput.h"
 #include "updater/workflow/DisclaimerRecord.h"
 #include "updater/workflow/DisclaimerText.h"
@@ -26,7 +25,7 @@ public:
           fileDialog_(input_, stdout),
           pause_(input_),
           disclaimer_(input_, stdout, workflow::kDisclaimerText, workflow::UserAcceptanceRecordPath(), debug),
-          view_(stdout, ::isatty(STDOUT_FILENO) != 0) {}
+          view_(stdout, platform::PrepareTerminalOutput(platform::kStandardOutput)) {}
 
     platform::MessageLoop& Loop() override { return loop_; }
     platform::MessageBoxes& Boxes() override { return *boxes_; }
@@ -37,7 +36,7 @@ public:
     void Detach(page::CUpdatePage& page) override { page.View().RemoveObserver(&view_); }
 
 private:
-    TerminalInput input_{STDIN_FILENO};
+    TerminalInput input_{platform::kStandardInput};
     platform::RealTimeMessageLoop loop_;
     std::unique_ptr<platform::MessageBoxes> boxes_;
     ConsoleFileDialog fileDialog_;
@@ -55,7 +54,7 @@ public:
     suite::DontTouchWarning& Warning() override { return warning_; }
 
 private:
-    TerminalInput input_{STDIN_FILENO};
+    TerminalInput input_{platform::kStandardInput};
     platform::RealTimeMessageLoop loop_;
     std::unique_ptr<platform::MessageBoxes> boxes_;
     ConsoleDontTouchWarning warning_;

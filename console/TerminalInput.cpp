@@ -1,12 +1,9 @@
 #include "console/TerminalInput.h"
 
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <utility>
+
+#include "platform/Terminal.h"
 
 namespace overta::console {
 
@@ -16,25 +13,11 @@ namespace {
 constexpr int kPollMs = 20;
 }  // namespace
 
-TerminalInput::TerminalInput(int fd) : fd_(fd), terminal_(::isatty(fd) != 0) {}
+TerminalInput::TerminalInput(int fd) : fd_(fd), terminal_(platform::IsTerminal(fd)) {}
 
 bool TerminalInput::Fill(int timeoutMs) {
     if (ended_) return false;
-    pollfd watch{fd_, POLLIN, 0};
-    const int ready = ::poll(&watch, 1, timeoutMs);
-    if (ready < 0 && errno != EINTR) {
-        ended_ = true;
-        return false;
-    }
-    if (ready <= 0) return true;  // nothing yet
-    char buffer[256];
-    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
-    if (n > 0) {
-        pending_.append(buffer, static_cast<std::size_t>(n));
-        return true;
-    }
-    // 0 is the end of input; a terminal that has gone away reads EIO.
-    if (n == 0 || errno != EINTR) ended_ = true;
+    if (platform::ReadAvailableInput(fd_, timeoutMs, pending_) == platform::InputRead::Ended) ended_ = true;
     return !ended_;
 }
 
@@ -57,26 +40,8 @@ std::optional<std::string> TerminalInput::ReadLine(const std::function<void()>& 
 
 std::optional<char> TerminalInput::ReadKey() {
     if (pending_.empty()) {
-        // One key, not a line: switch off line mode and echo for the read.
-        termios saved{};
-        const bool haveSettings = ::tcgetattr(fd_, &saved) == 0;
-        if (haveSettings) {
-            termios raw = saved;
-            raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-            raw.c_cc[VMIN] = 1;
-            raw.c_cc[VTIME] = 0;
-            ::tcsetattr(fd_, TCSANOW, &raw);
-        }
-        char key = 0;
-        ssize_t n = 0;
-        do {
-            n = ::read(fd_, &key, 1);
-        } while (n < 0 && errno == EINTR);
-        if (haveSettings) ::tcsetattr(fd_, TCSANOW, &saved);
-        if (n <= 0) {
-            ended_ = true;
-            return std::nullopt;
-        }
+        const auto key = platform::ReadOneKey(fd_);
+        if (!key) ended_ = true;
         return key;
     }
     const char key = pending_.front();

@@ -1,6 +1,10 @@
 // The one place both tools (and devcon, and ovsim's client commands) learn
 // which device backend to use.
 //
+// On Windows CreateHidBridge takes the maker's HidBridge.dll from the
+// program's folder (device/DllBridge.h), and SimSocketPath, for the tests'
+// own devcon, is OVSIM_SOCKET; what follows is the Linux choice.
+//
 // OVERTA_DEVICE selects it:
 //   unset or empty          SimBridge on the default ovsim socket
 //                           ($XDG_RUNTIME_DIR/ovsim.sock, else /tmp/ovsim-<uid>.sock)

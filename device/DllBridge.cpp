@@ -135,14 +135,19 @@ int DllBridge::EnumerateKnownHidDevices(void* context, EnumerateCallback callbac
 HidHandle DllBridge::OpenHIDDevice(HidDeviceRecord record) {
     const HidHandle handle = FromDll(f_->OpenHIDDevice(record));
     if (handle != nullptr) {
-        std::lock_guard lock(mutex_);
-        open_.insert(handle);
-        told_.erase(handle);
+        {
+            std::lock_guard lock(mutex_);
+            open_.insert(handle);
+            told_.erase(handle);
+        }
+        changes_.Watch(handle);
     }
     return handle;
 }
 
 int DllBridge::CloseHIDDevice(HidHandle handle) {
+    // The system's notice refers to the handle; it goes before the handle.
+    changes_.Unwatch(handle);
     const int result = f_->CloseHIDDevice(ToDll(handle));
     // The library calls no handler of a closed handle any more.
     std::lock_guard lock(mutex_);

@@ -17,11 +17,12 @@
 //     forwarders (the library's callbacks are in its convention, and its
 //     report handler carries no length); a report handler's forwarder lives
 //     until its registration ends or its handle is closed.
-//   - The library says nothing when a device goes away: on Windows the
-//     system's device-change notification tells the program, which hands it
-//     to DeviceRemoved, and this bridge tells its removal listener once per
-//     open handle. Handles still open when the bridge is destroyed are
-//     closed.
+//   - The library says nothing when a device goes away: the system's
+//     device-change notification for each open handle does
+//     (device/win32/DeviceChangeWindow.h, a window of the thread that loads
+//     the library, dispatched by that thread's message loop), and this
+//     bridge tells its removal listener once per open handle. Handles still
+//     open when the bridge is destroyed are closed.
 #pragma once
 
 #include <map>
@@ -32,6 +33,7 @@
 
 #include "device/HidBridge.h"
 #include "device/HidBridgeOrdinals.h"
+#include "device/win32/DeviceChangeWindow.h"
 
 namespace overta::device {
 
@@ -118,6 +120,9 @@ public:
     // removal listener is told, once, if the handle is open.
     void DeviceRemoved(HidHandle handle);
 
+    // The window the system tells of removals, for tests.
+    DeviceChangeWindow& DeviceChanges() { return changes_; }
+
 private:
     struct Functions;
     struct ReportForward;
@@ -132,6 +137,7 @@ private:
     std::set<HidHandle> told_;  // open handles whose removal was told
     // Live report registrations and what their forwarders hold.
     std::map<ReportRegistration, std::unique_ptr<ReportForward>> reports_;
+    DeviceChangeWindow changes_{[this](void* handle) { DeviceRemoved(static_cast<HidHandle>(handle)); }};
 };
 
 }  // namespace overta::device

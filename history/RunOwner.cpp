@@ -1,23 +1,19 @@
 #include "history/RunOwner.h"
 
-#include "platform/WholeFile.h"
-
-#include <sys/random.h>
-#include <unistd.h>
+#include "platform/ProcessEnvironment.h"
+#include "platform/ProcessIdentity.h"
+#include "platform/RandomBytes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <iterator>
-#include <sstream>
 
 namespace overta::history {
 
 std::string StationName() {
     if (const char* station = std::getenv("OVERTA_STATION"); station != nullptr && *station != '\0') return station;
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0) return "unknown";
-    return host;
+    const std::string host = platform::HostName();
+    return host.empty() ? "unknown" : host;
 }
 
 std::string UuidText(const unsigned char (&random)[16]) {
@@ -38,35 +34,13 @@ std::string UuidText(const unsigned char (&random)[16]) {
 
 std::string NewRunId() {
     unsigned char random[16];
-    std::size_t have = 0;
-    // getrandom blocks only until the kernel's pool is first seeded (early
-    // boot); a signal can cut a read short, so read until all 16 are there.
-    while (have < sizeof random) {
-        const ssize_t got = ::getrandom(random + have, sizeof random - have, 0);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return {};
-        have += static_cast<std::size_t>(got);
-    }
+    if (!platform::FillRandomBytes(random, sizeof random)) return {};
     return UuidText(random);
 }
 
-int CurrentPid() { return static_cast<int>(::getpid()); }
+int CurrentPid() { return static_cast<int>(platform::CurrentProcessId()); }
 
-std::int64_t ProcessStartTicks(int pid) {
-    if (pid <= 0) return 0;
-    const auto read = platform::TryReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
-    if (!read) return 0;
-    const std::string& stat = *read;
-    // The command name (field 2) is in parentheses and may hold blanks; the
-    // fields after its closing parenthesis are plain. Start time is field 22.
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(close + 1));
-    std::string field;
-    for (int index = 3; fields >> field; ++index)
-        if (index == 22) return std::strtoll(field.c_str(), nullptr, 10);
-    return 0;
-}
+std::int64_t ProcessStartTicks(int pid) { return platform::ProcessStartTime(pid); }
 
 bool RunIsGone(const RunRecord& record, const std::string& thisStation) {
     return ShownVerdict(record.verdict, record.station, record.pid, record.processStart, thisStation) ==

@@ -1,8 +1,7 @@
 // Who runs a record: the station's name, the process and a fresh run id.
 //
-// A process is named by its pid and its start time (clock ticks after boot,
-// from /proc/PID/stat), so a pid reused by a later process is not taken for
-// the run's own. Only records of this station can be judged: a "started"
+// A process is named by its pid and its start time (platform/ProcessIdentity.h),
+// so a pid reused by a later process is not taken for the run's own. Only records of this station can be judged: a "started"
 // record of another station stays "started" until that station says more.
 #pragma once
 
@@ -19,8 +18,8 @@ namespace overta::history {
 // the host name.
 std::string StationName();
 
-// A random (version 4) UUID, lower-case, from the kernel's random source
-// (getrandom); empty only when the kernel gives no random bytes, and a store
+// A random (version 4) UUID, lower-case, from the system's random source
+// (platform/RandomBytes.h); empty only when the system gives no random bytes, and a store
 // refuses a record without an id.
 std::string NewRunId();
 // The 36 characters of a version 4 UUID made of these 16 random bytes.

@@ -2,32 +2,41 @@
 
 #include "shared/TextFormat.h"
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace overta::history {
 
 namespace {
 
-std::tm UtcOf(std::int64_t epochMs) {
-    const std::time_t seconds = static_cast<std::time_t>(epochMs >= 0 ? epochMs / 1000 : (epochMs - 999) / 1000);
-    std::tm fields{};
-    ::gmtime_r(&seconds, &fields);
-    return fields;
+// The calendar fields of a UTC time, by the proleptic Gregorian calendar
+// (std::chrono's): the same on every system, whatever its C library offers.
+struct UtcFields {
+    int year, month, day, hour, minute, second;
+};
+
+UtcFields UtcOf(std::int64_t epochMs) {
+    using namespace std::chrono;
+    const sys_time<milliseconds> time{milliseconds(epochMs)};
+    const sys_days day = floor<days>(time);
+    const year_month_day date{day};
+    const hh_mm_ss<seconds> clock{floor<seconds>(time - day)};
+    return {static_cast<int>(date.year()), static_cast<int>(static_cast<unsigned>(date.month())),
+            static_cast<int>(static_cast<unsigned>(date.day())), static_cast<int>(clock.hours().count()),
+            static_cast<int>(clock.minutes().count()), static_cast<int>(clock.seconds().count())};
 }
 
 }  // namespace
 
 std::string DayOf(std::int64_t epochMs) {
-    const std::tm t = UtcOf(epochMs);
-    return Format("%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+    const UtcFields t = UtcOf(epochMs);
+    return Format("%04d-%02d-%02d", t.year, t.month, t.day);
 }
 
 std::string TimestampText(std::int64_t epochMs) {
-    const std::tm t = UtcOf(epochMs);
+    const UtcFields t = UtcOf(epochMs);
     const int ms = static_cast<int>(((epochMs % 1000) + 1000) % 1000);
-    return Format("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                  t.tm_min, t.tm_sec, ms);
+    return Format("%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", t.year, t.month, t.day, t.hour, t.minute, t.second, ms);
 }
 
 bool ParseTimestamp(const std::string& text, std::int64_t& epochMs) {
@@ -45,14 +54,12 @@ bool ParseTimestamp(const std::string& text, std::int64_t& epochMs) {
             return false;
     }
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return false;
-    std::tm fields{};
-    fields.tm_year = year - 1900;
-    fields.tm_mon = month - 1;
-    fields.tm_mday = day;
-    fields.tm_hour = hour;
-    fields.tm_min = minute;
-    fields.tm_sec = second;
-    epochMs = static_cast<std::int64_t>(::timegm(&fields)) * 1000;
+    // A day past the month's end runs on into the next month (the 31st of
+    // February is the 3rd of March), as the C library's timegm counts it.
+    using namespace std::chrono;
+    const sys_days first{std::chrono::year(year) / std::chrono::month(static_cast<unsigned>(month)) / 1};
+    const sys_seconds time = first + days(day - 1) + hours(hour) + minutes(minute) + seconds(second);
+    epochMs = static_cast<std::int64_t>(time.time_since_epoch().count()) * 1000;
     return true;
 }
 

@@ -29,6 +29,7 @@ bool MessageQueue::Post(Window& window, MessageId message, WParam wParam, LParam
         posted_.push_back({&window, message, wParam, lParam});
     }
     workArrived_.notify_all();
+    if (wakeUp_) wakeUp_();
     return true;
 }
 
@@ -38,6 +39,7 @@ void MessageQueue::RequestQuit(int exitCode) {
         quit_ = exitCode;
     }
     workArrived_.notify_all();
+    if (wakeUp_) wakeUp_();
 }
 
 bool MessageQueue::QuitPending() const {
@@ -82,6 +84,7 @@ void MessageQueue::Invalidate(Window& window) {
         paintsWaiting_.store(true, std::memory_order_release);
     }
     workArrived_.notify_all();
+    if (wakeUp_) wakeUp_();
 }
 
 void MessageQueue::Forget(Window& window) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -70,6 +71,12 @@ public:
     // invalidated, or until the deadline (none: no limit).
     void WaitForWork(std::optional<std::chrono::steady_clock::time_point> deadline);
 
+    // Called, on the posting thread, after every post, quit request
+    // and invalidation: for a loop that sleeps on something else than
+    // WaitForWork (the system's own message queue). Set before the queue is
+    // shared with other threads.
+    void SetWakeUp(std::function<void()> wakeUp) { wakeUp_ = std::move(wakeUp); }
+
 private:
     struct Posted {
         Window* window;
@@ -98,6 +105,7 @@ private:
     std::atomic<bool> paintsWaiting_{false};
     std::vector<Timer> timers_;
     std::uint64_t nextOrder_ = 0;
+    std::function<void()> wakeUp_;
 };
 
 }  // namespace overta::platform

@@ -16,48 +16,15 @@
 #include "platform/DebugOutputFactory.h"
 #include "platform/ProcessRunner.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StopRequests.h"
 #include "platform/SystemVersion.h"
 #include "updater/app/PadFlasherApp.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <cstdio>
-#include <pthread.h>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace {
-
-// Blocks SIGINT and SIGTERM in every thread and turns the first of them into
-// a quit request on the loop's own terms (posting is thread-safe, a signal
-// handler is not the place for it).
-class StopSignals {
-public:
-    explicit StopSignals(overta::platform::MessageLoop& loop) {
-        sigemptyset(&set_);
-        sigaddset(&set_, SIGINT);
-        sigaddset(&set_, SIGTERM);
-        sigaddset(&set_, SIGUSR2);  // our own wake-up at the end
-        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
-        thread_ = std::thread([this, &loop] {
-            int signal = 0;
-            sigwait(&set_, &signal);
-            if (signal != SIGUSR2) loop.Quit(0);
-        });
-    }
-    ~StopSignals() {
-        pthread_kill(thread_.native_handle(), SIGUSR2);
-        thread_.join();
-    }
-
-private:
-    sigset_t set_{};
-    std::thread thread_;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace overta;
@@ -72,7 +39,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     auto& loop = frontEnd->Loop();
-    StopSignals stopSignals(loop);
+    // Ctrl+C ends the run the way closing the window does.
+    platform::StopRequests stopRequests([&loop] { loop.Quit(0); });
 
     std::string deviceError;
     auto bridge = device::CreateHidBridge(&deviceError);

@@ -30,10 +30,9 @@
 #include "history/RunStats.h"
 #include "history/SqliteHistory.h"
 #include "history/StationHistory.h"
+#include "platform/StopRequests.h"
 
 #include <CLI/CLI.hpp>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -241,10 +240,9 @@ int Sync(const Options& o) {
     return result.error.empty() && aside.empty() ? kExitOk : kExitFailed;
 }
 
-// The line's page until SIGINT or SIGTERM. The signals are taken by a
-// thread of their own (blocked everywhere else, also in the server's
-// threads, which start later and inherit the mask), which stops the server
-// from outside a signal handler.
+// The line's page until SIGINT or SIGTERM (platform/StopRequests.h: taken
+// on a thread of their own, which stops the server from outside a signal
+// handler; made before the server's threads start, which inherit that).
 int Serve(const Options& o) {
     std::string host;
     int port = 0;
@@ -257,11 +255,12 @@ int Serve(const Options& o) {
                          choice.sqlitePath, [choice] { return OpenStore(choice); }};
     const std::string shown = source.shown;
 
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::atomic<bool> signalled{false};
+    std::atomic<LinePageServer*> serving{nullptr};
+    overta::platform::StopRequests stopRequests([&] {
+        signalled = true;
+        if (LinePageServer* running = serving.load()) running->Stop();
+    });
 
     LinePageServer server(std::move(source), StationName());
     int bound = 0;
@@ -280,17 +279,9 @@ int Serve(const Options& o) {
     std::cout << "ovhistory: the line's page is at http://" << shownHost << ":" << bound << "/ (history: " << shown
               << ")" << std::endl;
 
-    std::atomic<bool> signalled{false};
-    std::thread stopper([&] {
-        int signal = 0;
-        sigwait(&stopSignals, &signal);
-        signalled = true;
-        server.Stop();
-    });
-    const bool served = server.Serve();
-    // The server ended by itself (it could not listen): wake the waiting thread.
-    if (!signalled) pthread_kill(stopper.native_handle(), SIGTERM);
-    stopper.join();
+    serving = &server;
+    const bool served = !signalled && server.Serve();
+    serving = nullptr;
     if (!served && !signalled) {
         std::cerr << "ovhistory: the server stopped: it could not listen on " << shownHost << ":" << bound << "\n";
         return kExitFailed;

@@ -71,6 +71,10 @@ TEST(RunRecordTimes, DaysTimestampsAndTheirParsing) {
     EXPECT_EQ(DayOf(86'399'999), "1970-01-01");
     EXPECT_EQ(DayOf(86'400'000), "1970-01-02");
     EXPECT_EQ(TimestampText(1'790'000'000'123), "2026-09-21T14:13:20.123Z");
+    // Before 1970 the day and the milliseconds still count forward.
+    EXPECT_EQ(DayOf(-1), "1969-12-31");
+    EXPECT_EQ(TimestampText(-1), "1969-12-31T23:59:59.999Z");
+    EXPECT_EQ(TimestampText(951'782'400'000), "2000-02-29T00:00:00.000Z");
     struct Case {
         const char* text;
         bool ok;
@@ -82,6 +86,7 @@ TEST(RunRecordTimes, DaysTimestampsAndTheirParsing) {
         {"2026-9-21", false, 0},                      {"2026-13-01", false, 0},
         {"2026-09-21 14:13", false, 0},               {"2026-09-21T14", false, 0},
         {"2026-09-21T14:13:20junk", false, 0},        {"yesterday", false, 0},
+        {"2026-02-31", true, 1'772'496'000'000},      {"1969-12-31T23:59:59", true, -1'000},
     };
     for (const auto& c : cases) {
         std::int64_t ms = 0;

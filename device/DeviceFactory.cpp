@@ -6,7 +6,7 @@
 #include "device/LibraryBridge.h"
 #include "device/NullHidBridge.h"
 #include "device/SimBridge.h"
-#include "sim/service/SeqPacket.h"
+#include "sim/service/MessageChannel.h"
 
 namespace overta::device {
 
@@ -26,12 +26,6 @@ std::string UnknownValue(const char* value) {
 }
 
 }  // namespace
-
-std::string OvsimSocketPath() {
-    const char* socket = std::getenv(kOvsimSocketVariable);
-    if (socket != nullptr && socket[0] != '\0') return socket;
-    return service::DefaultSocketPath();
-}
 
 std::optional<std::string> SimSocketFromSetting(const char* value) {
     if (value == nullptr || value[0] == '\0') return service::DefaultSocketPath();

@@ -1,14 +1,15 @@
 // The one place both tools (and devcon, and ovsim's client commands) learn
 // which device backend to use.
 //
-// On Windows only CreateHidBridge is there, and it takes the maker's
-// HidBridge.dll from the program's folder (device/DllBridge.h); what follows
-// is the Linux choice.
+// On Windows CreateHidBridge takes the maker's HidBridge.dll from the
+// program's folder (device/DllBridge.h), and SimSocketPath, for the tests'
+// own devcon, is OVSIM_SOCKET; what follows is the Linux choice.
 //
 // OVERTA_DEVICE selects it:
 //   unset or empty          SimBridge on the default ovsim socket
 //                           ($XDG_RUNTIME_DIR/ovsim.sock, else /tmp/ovsim-<uid>.sock)
 //   sim:/path/to/socket     SimBridge on that socket ("sim:" alone: the default)
+//   sim:tcp:127.0.0.1:PORT  SimBridge on an ovsim's TCP listener
 //   lib:/path/to/library.so LibraryBridge: the device library at that path,
 //                           which implements device/include/overta/hidbridge.h
 //                           (a maker's library, or our libovsim_hidbridge.so)
@@ -33,17 +34,13 @@
 #include <string>
 
 #include "device/HidBridge.h"
+#include "device/OvsimSocket.h"
 
 namespace overta::device {
 
 constexpr const char* kDeviceVariable = "OVERTA_DEVICE";
 constexpr const char* kSimScheme = "sim:";
 constexpr const char* kLibraryScheme = "lib:";
-constexpr const char* kOvsimSocketVariable = "OVSIM_SOCKET";
-
-// The ovsim a device library built on it talks to: OVSIM_SOCKET when set and
-// not empty, else the default socket.
-std::string OvsimSocketPath();
 
 // The ovsim socket a value of OVERTA_DEVICE names (nullptr: unset); nullopt
 // when the value names no backend this build knows.
@@ -60,7 +57,9 @@ std::optional<std::string> LibraryFromSetting(const char* value);
 std::unique_ptr<HidBridge> CreateHidBridge(std::string* error = nullptr);
 
 // The ovsim socket to talk to (devcon, ovsim's client commands); nullopt with
-// `error` set as above.
+// `error` set as above. On Windows, where the device is HidBridge.dll and
+// OVERTA_DEVICE means nothing, it is the ovsim of the tests' own
+// HidBridge.dll: OVSIM_SOCKET (device/win32/Win32SimSocketPath.cpp).
 std::optional<std::string> SimSocketPath(std::string* error = nullptr);
 
 }  // namespace overta::device

@@ -7,19 +7,19 @@
 #include <thread>
 
 #include "platform/LittleEndian.h"
-#include "sim/service/SeqPacket.h"
+#include "sim/service/MessageChannel.h"
 
 namespace overta::device {
 
 using service::Op;
 using service::Reply;
 using service::Request;
-using service::SeqPacket;
+using service::MessageChannel;
 using service::Status;
 
 struct SimBridge::Connection {
     std::uintptr_t id = 0;
-    SeqPacket socket;
+    std::unique_ptr<MessageChannel> socket;
     std::thread reader;
 
     std::mutex callMutex;  // one call at a time on a handle
@@ -97,12 +97,12 @@ void SimBridge::SetRemovalListener(RemovalListener listener) { removal_.Replace(
 // ---- transport ----
 
 std::optional<Reply> SimBridge::CallOnce(Op op, std::vector<std::int32_t> args, Bytes data) {
-    SeqPacket socket = SeqPacket::Connect(socketPath_);
-    if (!socket.Valid()) return std::nullopt;
+    auto socket = service::ConnectChannel(socketPath_);
+    if (!socket) return std::nullopt;
     const Bytes request = service::EncodeRequest(Request{op, std::move(args), std::move(data)});
-    if (request.empty() || !socket.Send(request)) return std::nullopt;
+    if (request.empty() || !socket->Send(request)) return std::nullopt;
     Bytes message;
-    while (socket.Receive(message) == SeqPacket::RecvStatus::Message) {
+    while (socket->Receive(message) == MessageChannel::RecvStatus::Message) {
         if (service::KindOf(message) != service::MessageKind::Reply) continue;
         auto reply = service::DecodeReply(message);
         if (!reply || reply->op != op || reply->status != Status::Ok) return std::nullopt;
@@ -122,7 +122,7 @@ std::optional<Reply> SimBridge::Call(HidHandle handle, Op op, std::vector<std::i
         c->settled.store(false);
     }
     const Bytes request = service::EncodeRequest(Request{op, std::move(args), std::move(data)});
-    if (request.empty() || !c->socket.Send(request)) return std::nullopt;
+    if (request.empty() || !c->socket->Send(request)) return std::nullopt;
     // The server answers within microseconds; a short spin saves the wake-up
     // of a sleeping caller on most calls.
     for (int i = 0; i < kSpinRounds && !c->settled.load(std::memory_order_acquire); ++i) std::this_thread::yield();
@@ -143,7 +143,7 @@ void SimBridge::ReaderLoop(std::shared_ptr<Connection> c) {
         c->readerId = std::this_thread::get_id();
     }
     for (;;) {
-        if (c->socket.Receive(message) != SeqPacket::RecvStatus::Message) break;
+        if (c->socket->Receive(message) != MessageChannel::RecvStatus::Message) break;
         switch (service::KindOf(message).value_or(service::MessageKind::Request)) {
             case service::MessageKind::Reply: {
                 auto reply = service::DecodeReply(message);
@@ -241,12 +241,12 @@ HidHandle SimBridge::OpenHIDDevice(HidDeviceRecord record) {
     const std::string path = record.Path();
     if (path.empty()) return nullptr;
     auto c = std::make_shared<Connection>();
-    c->socket = SeqPacket::Connect(socketPath_);
-    if (!c->socket.Valid()) return nullptr;
+    c->socket = service::ConnectChannel(socketPath_);
+    if (!c->socket) return nullptr;
     const Bytes request = service::EncodeRequest(Request{Op::OpenHIDDevice, {}, Bytes(path.begin(), path.end())});
-    if (!c->socket.Send(request)) return nullptr;
+    if (!c->socket->Send(request)) return nullptr;
     Bytes message;
-    if (c->socket.Receive(message) != SeqPacket::RecvStatus::Message) return nullptr;
+    if (c->socket->Receive(message) != MessageChannel::RecvStatus::Message) return nullptr;
     auto reply = service::DecodeReply(message);
     if (!reply || reply->status != Status::Ok || reply->result == 0) return nullptr;
     {
@@ -280,7 +280,7 @@ int SimBridge::CloseHIDDevice(HidHandle handle) {
         std::lock_guard lock(c->mutex);
         c->closedByUs = true;
     }
-    c->socket.Shutdown();
+    c->socket->Shutdown();
     if (c->reader.joinable()) {
         if (c->reader.get_id() == std::this_thread::get_id()) {
             c->reader.detach();  // closed from a handler: the loop ends by itself

@@ -1,5 +1,7 @@
 // SimBridge: the device library over the ovsim socket (protocol in
-// sim/service/Protocol.h).
+// sim/service/Protocol.h). The address is a Unix socket path or
+// tcp:127.0.0.1:PORT (sim/service/MessageChannel.h); nothing below depends on
+// which.
 //
 //   - Enumeration opens a short-lived connection, asks for the device list
 //     and offers it to the callback. No server listening means no device: the

@@ -1,12 +1,12 @@
 #include "ovsim_hidbridge/OvsimBridge.h"
 
-#include "device/DeviceFactory.h"
+#include "device/OvsimSocket.h"
 #include "device/SimBridge.h"
 
 namespace overta::ovsim_hidbridge {
 
 // ovsim is found at OVSIM_SOCKET when that is set, else at the default
-// socket; the choice is made once, at the first call. SimBridge gives the
+// socket (none on Windows); the choice is made once, at the first call. SimBridge gives the
 // threading the interface asks for: report handlers and removals arrive on
 // its reader threads, and replacing the removal listener waits for a call of
 // the old one in progress.

@@ -9,17 +9,15 @@
 // memory), the device record is copied field by field, the callbacks go to
 // the bridge as they are (OvsimBridge.h).
 //
-// Nothing may leave a C function by exception, yet the C++ below can throw:
-// std::thread when a reader thread cannot start, std::bad_alloc, and
-// std::system_error from a lock. Every export therefore runs its operation
-// through Guarded, which turns whatever is thrown into the failure value the
-// interface gives for that operation (0, or NULL for OpenHIDDevice).
+// Nothing may leave a C function by exception: every export runs its
+// operation through Guarded (Guarded.h).
 #define OVERTA_HIDBRIDGE_BUILDING_LIBRARY
 #include <overta/hidbridge.h>
 
 #include <cstring>
 #include <utility>
 
+#include "ovsim_hidbridge/Guarded.h"
 #include "ovsim_hidbridge/OvsimBridge.h"
 
 namespace {
@@ -27,17 +25,8 @@ namespace {
 using overta::device::HidDeviceRecord;
 using overta::device::HidHandle;
 using overta::device::RemovalListener;
+using overta::ovsim_hidbridge::Guarded;
 using overta::ovsim_hidbridge::OvsimBridge;
-
-// The one way an export runs its operation; see above.
-template <typename Result, typename Operation>
-Result Guarded(Result failure, Operation&& operation) noexcept {
-    try {
-        return operation();
-    } catch (...) {
-        return failure;
-    }
-}
 
 HidHandle H(OvertaHidHandle handle) { return reinterpret_cast<HidHandle>(handle); }
 

@@ -11,6 +11,10 @@
 #
 # Which folders build for Windows so far is listed in the top-level
 # CMakeLists.txt.
+#
+# The Windows tests that drive a simulated controller reach a Linux ovsim
+# over TCP (the tests' own HidBridge.dll): it is built first, in the Linux
+# build folder build/, and its path passed as OVERTA_HOST_OVSIM.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -23,11 +27,17 @@ if command -v ccache > /dev/null; then
   configure+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
+if [ ! -e build/CMakeCache.txt ]; then
+  cmake -S . -B build "${configure[@]}"
+fi
+cmake --build build -j "$(nproc)" --target ovsim
+host_ovsim=$root/build/apps/ovsim/ovsim
+
 for build in x64:mingw-x86_64 x86:mingw-i686; do
   arch=${build%%:*}
   toolchain=${build#*:}
   cmake -S . -B "build-windows-$arch" "${configure[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain.cmake"
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain.cmake" -DOVERTA_HOST_OVSIM="$host_ovsim"
   cmake --build "build-windows-$arch" -j "$(nproc)"
 done
 

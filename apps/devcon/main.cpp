@@ -10,8 +10,10 @@
 // around the ID are stripped. A pattern with no ID left would match every
 // device and is refused. Empty arguments (a trailing blank) are ignored.
 //
-// It reaches ovsim the way the tools do: OVERTA_DEVICE (sim:/path), else the
-// default ovsim socket.
+// It reaches ovsim the way the tools do: OVERTA_DEVICE (sim:/path or
+// sim:tcp:127.0.0.1:PORT), else the default ovsim socket. On Windows, where
+// it is the tests' own, it goes where the tests' HidBridge.dll goes:
+// OVSIM_SOCKET (tcp:127.0.0.1:PORT).
 //
 // Exit codes: 0 success (removing nothing that matches is a success, as with
 // any device console: there was nothing to take away); 1 ovsim cannot be

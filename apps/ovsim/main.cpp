@@ -1,8 +1,16 @@
 // ovsim: the simulated controller service and its control commands.
 //
 //   ovsim serve [--socket PATH] [--state DIR] [--save-delay MS]
+//               [--listen-tcp 127.0.0.1:PORT [--port-file FILE]]
 //               --controller NAME=PROFILE [--controller NAME=PROFILE ...]
 //       Serves the controllers until SIGINT/SIGTERM (then saves and exits 0).
+//       --listen-tcp serves them over the loopback as well, for programs
+//       without Unix sockets (Windows programs under Wine); the host must be
+//       a loopback address (anything else is refused, exit 2), PORT 0 lets
+//       the kernel choose. --port-file FILE receives the bound port, written
+//       whole (temporary file, then rename), so whoever waits for it never
+//       reads half a number. Clients then use the address tcp:HOST:PORT
+//       wherever they take a socket path.
 //       PROFILE is a built-in profile name (`ovsim profiles` lists them) or a
 //       profile file (a path containing '/' or ending in ".json"). NAME names
 //       the controller in control commands, in its device paths and in the
@@ -18,7 +26,8 @@
 //       vanish-at without --return-after never comes back.
 //   ovsim show [NAME]                      identity, mode and memory as hex
 //
-// The socket: --socket, else what OVERTA_DEVICE names (sim:/path), else
+// The socket: --socket (a path, or tcp:HOST:PORT for the control commands),
+// else what OVERTA_DEVICE names (sim:ADDRESS), else
 // $XDG_RUNTIME_DIR/ovsim.sock, else /tmp/ovsim-<uid>.sock — the same socket the
 // tools find by themselves.
 // Exit codes: 0 success; 1 the server is unreachable or refused the command;
@@ -34,9 +43,11 @@
 #include <CLI/CLI.hpp>
 
 #include "device/DeviceFactory.h"
+#include "platform/WholeFile.h"
 #include "sim/SimProfile.h"
 #include "sim/service/ControlClient.h"
 #include "sim/service/Protocol.h"
+#include "sim/service/ServiceAddress.h"
 #include "sim/service/SimServer.h"
 
 namespace {
@@ -81,9 +92,30 @@ std::optional<service::ServedController> ParseController(const std::string& spec
 
 void LogLine(const std::string& line) { std::cerr << line << std::endl; }
 
+struct TcpServing {
+    std::string listen;    // --listen-tcp, empty: none
+    std::string portFile;  // --port-file, empty: none
+};
+
 int Serve(const std::string& socket, const std::string& state, int saveDelayMs,
-          const std::vector<std::string>& specs) {
+          const std::vector<std::string>& specs, const TcpServing& tcp) {
     service::ServerOptions options;
+    if (socket.starts_with(service::kTcpScheme)) {
+        std::cerr << "ovsim: serve listens on a socket path; TCP is --listen-tcp HOST:PORT\n";
+        return kExitUsage;
+    }
+    if (!tcp.portFile.empty() && tcp.listen.empty()) {
+        std::cerr << "ovsim: --port-file needs --listen-tcp\n";
+        return kExitUsage;
+    }
+    if (!tcp.listen.empty()) {
+        std::string error;
+        options.tcp = service::ParseTcpEndpoint(tcp.listen, &error);
+        if (!options.tcp) {
+            std::cerr << "ovsim: --listen-tcp " << error << "\n";
+            return kExitUsage;
+        }
+    }
     options.socketPath = socket;
     options.stateFolder = state;
     options.saveDelay = std::chrono::milliseconds(saveDelayMs);
@@ -114,12 +146,21 @@ int Serve(const std::string& socket, const std::string& state, int saveDelayMs,
         return kExitFailed;
     }
     server->SetLog(LogLine);
+    std::string where = socket;
+    if (auto bound = server->TcpListening()) {
+        where += " and " + service::TcpAddress(*bound);
+        if (!tcp.portFile.empty() &&
+            !platform::ReplaceFileAtomically(tcp.portFile, std::to_string(bound->port) + "\n", &error)) {
+            std::cerr << "ovsim: --port-file " << tcp.portFile << ": " << error << "\n";
+            return kExitFailed;
+        }
+    }
     std::thread waiter([&] {
         int signal = 0;
         sigwait(&signals, &signal);
         server->Stop();
     });
-    std::cout << "ovsim: serving " << specs.size() << " controller(s) on " << socket << std::endl;
+    std::cout << "ovsim: serving " << specs.size() << " controller(s) on " << where << std::endl;
     server->Run();
     // Wake the waiter if the server stopped on its own.
     pthread_kill(waiter.native_handle(), SIGTERM);
@@ -176,7 +217,8 @@ int main(int argc, char** argv) {
     CLI::App app{"ovsim: simulated touch controllers on a Unix socket"};
     app.require_subcommand(1);
     std::string socket;
-    app.add_option("--socket", socket, "socket path (default: OVERTA_DEVICE, else the default ovsim socket)");
+    app.add_option("--socket", socket,
+                   "socket path or tcp:127.0.0.1:PORT (default: OVERTA_DEVICE, else the default ovsim socket)");
 
     auto* serve = app.add_subcommand("serve", "serve controllers until SIGINT/SIGTERM");
     std::string state = DefaultStateFolder();
@@ -188,6 +230,9 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0, 60000));
     serve->add_option("--controller", specs, "NAME=PROFILE (built-in profile name or profile file)");
     serve->add_option("--socket", socket, "socket path");
+    TcpServing tcp;
+    serve->add_option("--listen-tcp", tcp.listen, "also serve over TCP on HOST:PORT (loopback only; port 0: any free)");
+    serve->add_option("--port-file", tcp.portFile, "write the bound TCP port into this file");
 
     auto* profiles = app.add_subcommand("profiles", "list the built-in profiles");
     auto* list = app.add_subcommand("list", "list the served controllers");
@@ -227,7 +272,7 @@ int main(int argc, char** argv) {
         }
         socket = *path;
     }
-    if (*serve) return Serve(socket, state, saveDelayMs, specs);
+    if (*serve) return Serve(socket, state, saveDelayMs, specs, tcp);
     if (*list) return List(socket);
     if (*unplug) return Control(socket, Op::ControlUnplug, name);
     if (*plug) return Control(socket, Op::ControlPlug, name);

@@ -1,5 +1,6 @@
 // A 6810 in loader mode, served by an ovsim in this process on a temporary
-// socket and opened through SimBridge, ready for record writes; and the
+// socket (or on its TCP listener on the loopback) and opened through
+// SimBridge, ready for record writes; and the
 // record-write loop the benchmarks time through whichever bridge they test.
 // The server saves with its normal write-behind policy, so the state
 // folder's cost is part of every figure.
@@ -29,19 +30,22 @@ struct LoaderOnSocket {
     device::HidHandle handle = nullptr;
     std::string error;
 
-    LoaderOnSocket() {
+    // With `overTcp` the bridge reaches the server over the loopback, as a
+    // Windows program does.
+    explicit LoaderOnSocket(bool overTcp = false) {
         char tmpl[] = "/tmp/ovsim-bench-XXXXXX";
         folder = ::mkdtemp(tmpl);
         sim::SimProfile profile = sim::ProfileByName("6810");
         profile.absentMs = 50;
         service::ServerOptions options;
         options.socketPath = Socket();
+        if (overTcp) options.tcp = service::TcpEndpoint{"127.0.0.1", 0};
         options.stateFolder = folder / "state";
         options.controllers = {{"bench", profile}};
         server = service::SimServer::Create(std::move(options), &error);
         if (!server) return;
         thread = std::thread([this] { server->Run(); });
-        bridge = std::make_unique<device::SimBridge>(Socket());
+        bridge = std::make_unique<device::SimBridge>(overTcp ? service::TcpAddress(*server->TcpListening()) : Socket());
         handle = OpenWith(*bridge);
         if (handle == nullptr) return;
         bridge->DevIAPInvalidAppInfo(handle);

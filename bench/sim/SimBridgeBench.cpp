@@ -20,6 +20,18 @@ void BM_RecordWriteThroughSimBridge(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordWriteThroughSimBridge)->UseRealTime()->MinTime(2.0);
 
+// The same over the server's TCP listener: what the framing and the
+// loopback cost against the packet socket.
+void BM_RecordWriteThroughSimBridgeOverTcp(benchmark::State& state) {
+    bench::LoaderOnSocket loader(true);
+    if (loader.handle == nullptr) {
+        state.SkipWithError(("no controller in loader mode: " + loader.error).c_str());
+        return;
+    }
+    bench::WriteRecords(state, *loader.bridge, loader.handle);
+}
+BENCHMARK(BM_RecordWriteThroughSimBridgeOverTcp)->UseRealTime()->MinTime(2.0);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,18 +1,18 @@
 #include "sim/service/ControlClient.h"
 
-#include "sim/service/SeqPacket.h"
+#include "sim/service/MessageChannel.h"
 
 namespace overta::service {
 
 ControlResult SendControl(const std::string& socketPath, Op op, std::vector<std::int32_t> args,
                           const std::string& data) {
     ControlResult result;
-    SeqPacket socket = SeqPacket::Connect(socketPath);
-    if (!socket.Valid()) return result;
+    auto socket = ConnectChannel(socketPath);
+    if (!socket) return result;
     const auto request = EncodeRequest(Request{op, std::move(args), std::vector<std::uint8_t>(data.begin(), data.end())});
-    if (request.empty() || !socket.Send(request)) return result;
+    if (request.empty() || !socket->Send(request)) return result;
     std::vector<std::uint8_t> message;
-    while (socket.Receive(message) == SeqPacket::RecvStatus::Message) {
+    while (socket->Receive(message) == MessageChannel::RecvStatus::Message) {
         if (KindOf(message) != MessageKind::Reply) continue;
         auto reply = DecodeReply(message);
         if (!reply) return result;
@@ -24,8 +24,8 @@ ControlResult SendControl(const std::string& socketPath, Op op, std::vector<std:
 }
 
 std::optional<std::string> FetchShowText(const std::string& socketPath, const std::string& name, std::string* error) {
-    SeqPacket socket = SeqPacket::Connect(socketPath);
-    if (!socket.Valid()) {
+    auto socket = ConnectChannel(socketPath);
+    if (!socket) {
         *error = "no ovsim answers on " + socketPath;
         return std::nullopt;
     }
@@ -34,7 +34,7 @@ std::optional<std::string> FetchShowText(const std::string& socketPath, const st
     for (;;) {
         const auto request = EncodeRequest(Request{Op::ControlShow, {static_cast<std::int32_t>(text.size())},
                                                    std::vector<std::uint8_t>(name.begin(), name.end())});
-        if (!socket.Send(request) || socket.Receive(message) != SeqPacket::RecvStatus::Message) {
+        if (!socket->Send(request) || socket->Receive(message) != MessageChannel::RecvStatus::Message) {
             *error = "ovsim closed the connection";
             return std::nullopt;
         }

@@ -2,7 +2,9 @@
 // ovsim control subcommands).
 //
 // Transport: a Unix SOCK_SEQPACKET socket, so the kernel keeps message
-// boundaries and every request, reply and report is exactly one message. A
+// boundaries and every request, reply and report is exactly one message; or a
+// TCP stream on the loopback, each message in a frame of its own
+// (MessageFrame.h), for programs without Unix sockets. A
 // connection that has opened a controller is bound to it for its whole life
 // (one connection per open handle); closing the connection closes the handle,
 // and the server closing it means the controller went away.

@@ -1,6 +1,7 @@
 // Thin RAII wrapper around a Unix SOCK_SEQPACKET socket: one send is one
 // message, one receive returns one whole message. A message longer than the
 // receive buffer is refused (reported as an error), never silently cut.
+// Linux only; clients reach it through MessageChannel (posix/SeqPacketChannel.h).
 #pragma once
 
 #include <cstdint>
@@ -9,11 +10,9 @@
 #include <string>
 #include <vector>
 
-namespace overta::service {
+#include "sim/service/MessageChannel.h"  // DefaultSocketPath, RecvStatus
 
-// The socket ovsim serves by default: $XDG_RUNTIME_DIR/ovsim.sock, else
-// /tmp/ovsim-<uid>.sock.
-std::string DefaultSocketPath();
+namespace overta::service {
 
 class SeqPacket {
 public:
@@ -44,7 +43,8 @@ public:
     bool Send(std::span<const std::uint8_t> message, bool wait = true) const;
     void SetSendTimeout(int milliseconds) const;
 
-    enum class RecvStatus { Message, Closed, Error };
+    // Message, Closed or Error (never Pending).
+    using RecvStatus = MessageChannel::RecvStatus;
     // Blocks for one message.
     RecvStatus Receive(std::vector<std::uint8_t>& message) const;
 

@@ -20,6 +20,9 @@
 #include "sim/service/ShowText.h"
 #include "sim/service/StateFile.h"
 #include "sim/service/StateStore.h"
+#include "sim/service/StreamChannel.h"
+#include "sim/service/posix/SeqPacketChannel.h"
+#include "sim/service/posix/TcpListener.h"
 
 namespace overta::service {
 namespace {
@@ -31,6 +34,9 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kReplySendTimeoutMs = 2000;
 // Show text travels in chunks that fit one reply.
 constexpr std::size_t kShowChunkBytes = 60000;
+// The wake-up event, the Unix listener and the TCP listener come before the
+// connections in every poll.
+constexpr std::size_t kListeningFds = 3;
 
 std::uint64_t MonotonicMs() {
     return static_cast<std::uint64_t>(
@@ -47,7 +53,8 @@ struct Controller {
 };
 
 struct Connection {
-    SeqPacket socket;
+    std::unique_ptr<MessageChannel> socket;  // a Unix packet socket or a framed TCP stream
+    int fd = -1;                             // what poll watches
     Controller* controller = nullptr;       // bound by OpenHIDDevice
     std::uint64_t session = 0;
     std::string showText;                   // the text a chunked show is reading
@@ -68,6 +75,7 @@ std::string DataText(const Bytes& data) { return std::string(data.begin(), data.
 struct SimServer::Impl {
     ServerOptions options;
     SeqPacket listener;
+    std::unique_ptr<TcpListener> tcpListener;  // with ServerOptions::tcp only
     StateStore store;
     std::unique_ptr<BackgroundSaver> saver;
     int wake = -1;
@@ -172,7 +180,7 @@ struct SimServer::Impl {
 
     void SendReply(Connection& conn, const Reply& reply) {
         const Bytes bytes = EncodeReply(reply);
-        if (bytes.empty() || !conn.socket.Send(bytes)) conn.dead = true;
+        if (bytes.empty() || !conn.socket->Send(bytes)) conn.dead = true;
     }
 
     void PushReports(Controller& c) {
@@ -181,7 +189,7 @@ struct SimServer::Impl {
         for (const auto& r : reports) {
             const Bytes bytes = EncodeReport(r);
             for (auto& conn : connections)
-                if (conn.controller == &c && !conn.dead) conn.socket.Send(bytes, false);
+                if (conn.controller == &c && !conn.dead) conn.socket->Send(bytes, false);
         }
     }
 
@@ -575,8 +583,19 @@ struct SimServer::Impl {
     void Accept() {
         SeqPacket s = listener.Accept();
         if (!s.Valid()) return;
-        s.SetSendTimeout(kReplySendTimeoutMs);
-        connections.emplace_back().socket = std::move(s);
+        Connection& conn = connections.emplace_back();
+        conn.fd = s.Fd();
+        conn.socket = std::make_unique<SeqPacketChannel>(std::move(s));
+        conn.socket->SetSendTimeout(kReplySendTimeoutMs);
+    }
+
+    void AcceptTcp() {
+        TcpSocket s = tcpListener->Accept();
+        if (!s.Valid()) return;
+        Connection& conn = connections.emplace_back();
+        conn.fd = static_cast<int>(s.Native());
+        conn.socket = std::make_unique<StreamChannel>(std::move(s));
+        conn.socket->SetSendTimeout(kReplySendTimeoutMs);
     }
 
     void Serve() {
@@ -588,11 +607,16 @@ struct SimServer::Impl {
             order.clear();
             fds.push_back({wake, POLLIN, 0});
             fds.push_back({listener.Fd(), POLLIN, 0});
+            fds.push_back({tcpListener ? tcpListener->Fd() : -1, POLLIN, 0});
+            // A stream may hold a whole request read along with an earlier
+            // one: poll would not announce it, so it must not wait.
+            bool buffered = false;
             for (auto& conn : connections) {
-                fds.push_back({conn.socket.Fd(), POLLIN, 0});
+                fds.push_back({conn.fd, POLLIN, 0});
                 order.push_back(&conn);
+                buffered = buffered || conn.socket->Ready();
             }
-            int n = ::poll(fds.data(), fds.size(), PollTimeoutMs());
+            int n = ::poll(fds.data(), fds.size(), buffered ? 0 : PollTimeoutMs());
             if (n < 0 && errno != EINTR) {
                 Log("ovsim: poll failed");
                 break;
@@ -602,13 +626,15 @@ struct SimServer::Impl {
                 [[maybe_unused]] auto ignored = ::read(wake, &v, sizeof v);
             }
             if (fds[1].revents & POLLIN) Accept();
+            if (fds[2].revents & POLLIN) AcceptTcp();
             for (std::size_t i = 0; i < order.size(); ++i) {
-                const short ev = fds[i + 2].revents;
-                if (ev == 0 || order[i]->dead) continue;
-                switch (order[i]->socket.Receive(message)) {
-                    case SeqPacket::RecvStatus::Message: Handle(*order[i], message); break;
-                    case SeqPacket::RecvStatus::Closed: order[i]->dead = true; break;
-                    case SeqPacket::RecvStatus::Error: {
+                const short ev = fds[i + kListeningFds].revents;
+                if ((ev == 0 && !order[i]->socket->Ready()) || order[i]->dead) continue;
+                switch (order[i]->socket->ReceiveReady(message)) {
+                    case MessageChannel::RecvStatus::Message: Handle(*order[i], message); break;
+                    case MessageChannel::RecvStatus::Pending: break;  // part of a frame so far
+                    case MessageChannel::RecvStatus::Closed: order[i]->dead = true; break;
+                    case MessageChannel::RecvStatus::Error: {
                         // An oversized message: refuse it, keep the connection.
                         Reply refused;
                         refused.status = Status::Malformed;
@@ -658,6 +684,10 @@ std::unique_ptr<SimServer> SimServer::Create(ServerOptions options, std::string*
     }
     impl->listener = SeqPacket::Listen(impl->options.socketPath, error);
     if (!impl->listener.Valid()) return nullptr;
+    if (impl->options.tcp) {
+        impl->tcpListener = TcpListener::Listen(*impl->options.tcp, error);
+        if (!impl->tcpListener) return nullptr;
+    }
     // The first state of every controller is on disk before anyone can use it.
     impl->saver = std::make_unique<BackgroundSaver>(impl->store);
     for (auto& c : impl->controllers) impl->Save(c, true);
@@ -671,6 +701,11 @@ SimServer::~SimServer() {
 }
 
 void SimServer::Run() { impl_->Serve(); }
+
+std::optional<TcpEndpoint> SimServer::TcpListening() const {
+    if (!impl_->tcpListener) return std::nullopt;
+    return impl_->tcpListener->Endpoint();
+}
 
 void SimServer::Stop() {
     impl_->stopping.store(true);

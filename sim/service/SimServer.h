@@ -1,5 +1,8 @@
 // The ovsim server: hosts simulated controllers behind one Unix SOCK_SEQPACKET
 // socket (protocol in Protocol.h) and keeps their memory in a state folder.
+// With a TCP endpoint it serves the same controllers over the loopback too
+// (framed messages, MessageFrame.h), for programs that have no Unix socket:
+// a connection is a connection, whichever listener took it.
 //
 // Connections
 //   A connection that opens a controller (OpenHIDDevice) is that handle: it
@@ -45,10 +48,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/SimProfile.h"
+#include "sim/service/ServiceAddress.h"
 
 namespace overta::service {
 
@@ -59,6 +64,7 @@ struct ServedController {
 
 struct ServerOptions {
     std::string socketPath;
+    std::optional<TcpEndpoint> tcp;  // also listen there (loopback; port 0: the kernel's choice)
     std::filesystem::path stateFolder;
     std::vector<ServedController> controllers;
     std::chrono::milliseconds saveDelay{100};
@@ -76,6 +82,10 @@ public:
     // Serves until Stop(); saves every dirty controller before it returns.
     void Run();
     void Stop();
+
+    // The TCP endpoint really bound (its port chosen by the kernel when 0
+    // was asked for); nullopt without one.
+    std::optional<TcpEndpoint> TcpListening() const;
 
     // Lines about saves that failed, state files that did not load, and the
     // like; ovsim prints them to stderr.

@@ -186,6 +186,70 @@ TEST_F(ProcessTest, OvsimRefusesBadCommandLines) {
     EXPECT_EQ(RunProgram(OVSIM_PATH, {"--socket", socket, "unplug", "a"}), 1);  // nobody serves
     EXPECT_EQ(RunProgram(OVSIM_PATH, {"--socket", socket, "fault", "a", "explode"}), 2);
     EXPECT_FALSE(std::filesystem::exists(folder_ / "x.state.json"));
+    // TCP on the loopback only, and a port file only with a TCP listener.
+    const std::vector<std::string> serve{"serve", "--state", state, "--controller", "a=6810"};
+    struct Case {
+        std::vector<std::string> extra;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--socket", socket, "--listen-tcp", "0.0.0.0:0"}, "not a loopback address"},
+        {{"--socket", socket, "--listen-tcp", "192.168.7.1:4100"}, "not a loopback address"},
+        {{"--socket", socket, "--listen-tcp", "127.0.0.1"}, "is not HOST:PORT"},
+        {{"--socket", socket, "--port-file", (folder_ / "port").string()}, "--port-file needs --listen-tcp"},
+        {{"--socket", "tcp:127.0.0.1:0"}, "--listen-tcp HOST:PORT"},
+    };
+    for (const auto& c : cases) {
+        auto args = serve;
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        EXPECT_EQ(RunProgram(OVSIM_PATH, args), 2) << c.extra.back();
+        EXPECT_NE(platform::ReadWholeFile((folder_ / "run.err").string()).find(c.said), std::string::npos)
+            << c.extra.back();
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "port"));
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+// --- ovsim over TCP: the address a Windows program under Wine uses ---
+
+TEST_F(ProcessTest, OvsimServesItsTcpListenerToBridgesControlCommandsAndDevcon) {
+    const auto portFile = folder_ / "ovsim.port";
+    SimulatorProcess server(OVSIM_PATH, folder_, {"a=6810"},
+                            {"--listen-tcp", "127.0.0.1:0", "--port-file", portFile.string()});
+    ASSERT_TRUE(server.Serving());
+    std::string port;
+    ASSERT_TRUE(WaitUntil([&] { return !(port = platform::ReadWholeFile(portFile.string())).empty(); }))
+        << "awaited the port file";
+    ASSERT_EQ(port.back(), '\n');
+    port.pop_back();
+    ASSERT_NE(port, "0");
+    const std::string address = "tcp:127.0.0.1:" + port;
+    EXPECT_TRUE(WaitUntil([&] { return server.Process().Out().find(" and " + address) != std::string::npos; }))
+        << "the serving line names the bound address: " << server.Process().Out();
+
+    SimBridge bridge(address);
+    std::atomic<int> removals{0};
+    bridge.SetRemovalListener([&](HidHandle) { ++removals; });
+    HidHandle h = OpenPath(bridge, FindKnownCollection3(bridge));
+    ASSERT_NE(h, nullptr);
+    device::HidDeviceRecord record;
+    EXPECT_EQ(bridge.GetDevType(h, record), 10);
+
+    EXPECT_EQ(RunProgram(OVSIM_PATH, {"--socket", address, "unplug", "a"}), 0);
+    EXPECT_TRUE(WaitUntil([&] { return removals.load() == 1; })) << "awaited the removal of the open handle";
+    EXPECT_EQ(bridge.GetDevType(h, record), 0);
+    EXPECT_TRUE(FindKnownCollection3(bridge).empty());
+    EXPECT_EQ(RunProgram(OVSIM_PATH, {"--socket", address, "plug", "a"}), 0);
+    EXPECT_FALSE(FindKnownCollection3(bridge).empty());
+    EXPECT_EQ(RunProgram(OVSIM_PATH, {"--socket", address, "show", "a"}), 0);
+    EXPECT_NE(platform::ReadWholeFile((folder_ / "run.out").string()).find("controller a (profile 6810"),
+              std::string::npos);
+
+    EXPECT_EQ(RunProgram(DEVCON_PATH, {"remove", "\"*pid_006A*\""}, "sim:" + address), 0);
+    EXPECT_TRUE(FindKnownCollection3(bridge).empty());
+    EXPECT_EQ(RunProgram(DEVCON_PATH, {"rescan"}, "sim:" + address), 0);
+    EXPECT_FALSE(FindKnownCollection3(bridge).empty());
+    bridge.CloseHIDDevice(h);
 }
 
 // --- devcon ---
@@ -258,9 +322,10 @@ TEST_F(Devcon, PatternsThatNameNoDeviceAreRefusedAndRemoveNothing) {
 }
 
 TEST_F(Devcon, FailsWhenNoServiceAnswers) {
-    const std::string nowhere = "sim:" + (folder_ / "nobody.sock").string();
-    EXPECT_NE(RunProgram(DEVCON_PATH, {"remove", "\"*VID_04E7*\""}, nowhere), 0);
-    EXPECT_NE(RunProgram(DEVCON_PATH, {"rescan"}, nowhere), 0);
+    for (const std::string& nowhere : {"sim:" + (folder_ / "nobody.sock").string(), std::string("sim:tcp:127.0.0.1:1")}) {
+        EXPECT_NE(RunProgram(DEVCON_PATH, {"remove", "\"*VID_04E7*\""}, nowhere), 0) << nowhere;
+        EXPECT_NE(RunProgram(DEVCON_PATH, {"rescan"}, nowhere), 0) << nowhere;
+    }
     EXPECT_NE(RunProgram(DEVCON_PATH, {"rescan"}, "usb:whatever"), 0);
 }
 

@@ -42,6 +42,8 @@ inline sim::SimProfile QuickProfile(const std::string& name, std::uint64_t absen
     return p;
 }
 
+// Serves on a Unix socket in the folder and on a TCP port of the kernel's
+// choice on the loopback.
 class InProcessServer {
 public:
     InProcessServer(std::filesystem::path folder, std::vector<ServedController> controllers,
@@ -49,10 +51,12 @@ public:
         : socket_((folder / "ovsim.sock").string()) {
         ServerOptions options;
         options.socketPath = socket_;
+        options.tcp = TcpEndpoint{"127.0.0.1", 0};
         options.stateFolder = folder / "state";
         options.controllers = std::move(controllers);
         options.saveDelay = saveDelay;
         server_ = SimServer::Create(std::move(options), &error_);
+        if (server_) tcpAddress_ = service::TcpAddress(*server_->TcpListening());
         if (server_) thread_ = std::thread([this] { server_->Run(); });
     }
     ~InProcessServer() { Stop(); }
@@ -66,9 +70,12 @@ public:
     bool Ok() const { return server_ != nullptr; }
     const std::string& Error() const { return error_; }
     const std::string& Socket() const { return socket_; }
+    // "tcp:127.0.0.1:PORT"
+    const std::string& TcpAddress() const { return tcpAddress_; }
 
 private:
     std::string socket_;
+    std::string tcpAddress_;
     std::string error_;
     std::unique_ptr<SimServer> server_;
     std::thread thread_;

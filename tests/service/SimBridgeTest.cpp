@@ -1,4 +1,6 @@
-// ovsim's server and SimBridge end to end, on a socket in a temp folder.
+// ovsim's server and SimBridge end to end, on a socket in a temp folder and
+// on the server's TCP listener: every case runs over both, since a client
+// must not be able to tell them apart.
 #include "device/SimBridge.h"
 
 #include <sys/types.h>
@@ -15,9 +17,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/LittleEndian.h"
 #include "sim/SimController.h"
 #include "sim/service/ControlClient.h"
+#include "sim/service/MessageFrame.h"
 #include "sim/service/SeqPacket.h"
+#include "sim/service/TcpSocket.h"
 #include "tests/service/ServiceFixture.h"
 
 namespace overta::service {
@@ -30,7 +35,9 @@ using device::SimBridge;
 constexpr int kType6810App = 10;
 constexpr int kType6810Loader = 3;
 
-class SimBridgeTest : public ::testing::Test {
+enum class Transport { Unix, Tcp };
+
+class SimBridgeTest : public ::testing::TestWithParam<Transport> {
 protected:
     void SetUp() override {
         folder_ = MakeTempFolder();
@@ -44,8 +51,10 @@ protected:
     void Start(std::vector<ServedController> controllers) {
         server_ = std::make_unique<InProcessServer>(folder_, std::move(controllers));
         ASSERT_TRUE(server_->Ok()) << server_->Error();
-        bridge_ = std::make_unique<SimBridge>(server_->Socket());
+        bridge_ = std::make_unique<SimBridge>(Address());
     }
+    // Where the clients of this case reach the server.
+    std::string Address() const { return GetParam() == Transport::Tcp ? server_->TcpAddress() : server_->Socket(); }
     void StartOne() { Start({{"a", QuickProfile("6810")}}); }
 
     HidHandle OpenFirst() {
@@ -53,7 +62,7 @@ protected:
         return path.empty() ? nullptr : OpenPath(*bridge_, path);
     }
     ControlResult Control(Op op, const std::string& name, std::vector<std::int32_t> args = {}) {
-        return SendControl(server_->Socket(), op, std::move(args), name);
+        return SendControl(Address(), op, std::move(args), name);
     }
     // Waits until the controller is enumerated again and opens it.
     HidHandle ReopenWhenBack() {
@@ -100,7 +109,7 @@ TEST(SimBridgeNoServer, FindsNothingAndOpensNothing) {
     EXPECT_STREQ(text, "untouched");
 }
 
-TEST_F(SimBridgeTest, KnownAndListedEnumerationsOfferCollectionsUntilOneIsTaken) {
+TEST_P(SimBridgeTest, KnownAndListedEnumerationsOfferCollectionsUntilOneIsTaken) {
     sim::SimProfile hidden = QuickProfile("8620");
     hidden.known = false;
     Start({{"a", QuickProfile("6810")}, {"b", hidden}});
@@ -128,7 +137,7 @@ TEST_F(SimBridgeTest, KnownAndListedEnumerationsOfferCollectionsUntilOneIsTaken)
     EXPECT_EQ(seen, 6);
 }
 
-TEST_F(SimBridgeTest, OpenControllerReportsItsIdentity) {
+TEST_P(SimBridgeTest, OpenControllerReportsItsIdentity) {
     StartOne();
     HidHandle h = OpenFirst();
     ASSERT_NE(h, nullptr);
@@ -161,7 +170,7 @@ TEST_F(SimBridgeTest, OpenControllerReportsItsIdentity) {
 // Absent far longer than any run of the test, so it is seen absent however
 // busy the machine; plugged back, it boots from flash into its loader. (The
 // return by itself after the absence is the download test's below.)
-TEST_F(SimBridgeTest, InvalidateAndResetGoesAbsentThenComesBackInLoader) {
+TEST_P(SimBridgeTest, InvalidateAndResetGoesAbsentThenComesBackInLoader) {
     Start({{"a", QuickProfile("6810", 60 * 60 * 1000)}});
     Removals removals;
     bridge_->SetRemovalListener(removals.Listener());
@@ -189,7 +198,7 @@ TEST_F(SimBridgeTest, InvalidateAndResetGoesAbsentThenComesBackInLoader) {
     EXPECT_EQ(removals.Count(), 1u);  // closing a handle ourselves is no removal
 }
 
-TEST_F(SimBridgeTest, DownloadThenResetComesBackWithTheImagesIdentity) {
+TEST_P(SimBridgeTest, DownloadThenResetComesBackWithTheImagesIdentity) {
     StartOne();
     HidHandle h = OpenFirst();
     ASSERT_NE(h, nullptr);
@@ -228,9 +237,9 @@ TEST_F(SimBridgeTest, DownloadThenResetComesBackWithTheImagesIdentity) {
     EXPECT_STREQ(version, "6.01");
 }
 
-TEST_F(SimBridgeTest, UnplugKillsEveryHandleOfTwoClientsUntilPlug) {
+TEST_P(SimBridgeTest, UnplugKillsEveryHandleOfTwoClientsUntilPlug) {
     StartOne();
-    SimBridge other(server_->Socket());  // a second process holding the same controller
+    SimBridge other(Address());  // a second process holding the same controller
     Removals mine, theirs;
     bridge_->SetRemovalListener(mine.Listener());
     other.SetRemovalListener(theirs.Listener());
@@ -275,7 +284,7 @@ struct ReportSink {
     }
 };
 
-TEST_F(SimBridgeTest, RawDataReportsReachMatchingHandlersOnTheReaderThread) {
+TEST_P(SimBridgeTest, RawDataReportsReachMatchingHandlersOnTheReaderThread) {
     StartOne();
     HidHandle h = OpenFirst();
     ASSERT_NE(h, nullptr);
@@ -377,7 +386,7 @@ char ThreadState(pid_t thread) {
 // handler and the request waits for its reply); one that does not wait
 // returns. The test lets the handler go only once it has seen one or the
 // other, so a return while the handler still runs is always caught.
-TEST_F(SimBridgeTest, UnregisterWaitsForTheHandlerCallInProgress) {
+TEST_P(SimBridgeTest, UnregisterWaitsForTheHandlerCallInProgress) {
     StartOne();
     HidHandle h = OpenFirst();
     ASSERT_NE(h, nullptr);
@@ -435,7 +444,7 @@ struct SelfUnregistering {
     }
 };
 
-TEST_F(SimBridgeTest, HandlerThatUnregistersItselfGetsNoFurtherReports) {
+TEST_P(SimBridgeTest, HandlerThatUnregistersItselfGetsNoFurtherReports) {
     StartOne();
     HidHandle h = OpenFirst();
     ASSERT_NE(h, nullptr);
@@ -452,7 +461,7 @@ TEST_F(SimBridgeTest, HandlerThatUnregistersItselfGetsNoFurtherReports) {
     EXPECT_GT(other.reports.size(), 1u) << "the other handler keeps receiving";
 }
 
-TEST_F(SimBridgeTest, InjectedFaultsFailCallsAndVanishTheController) {
+TEST_P(SimBridgeTest, InjectedFaultsFailCallsAndVanishTheController) {
     StartOne();
     Removals removals;
     bridge_->SetRemovalListener(removals.Listener());
@@ -481,17 +490,70 @@ TEST_F(SimBridgeTest, InjectedFaultsFailCallsAndVanishTheController) {
     EXPECT_EQ(Control(Op::ControlReset, "nobody").reply.status, Status::NoSuchDevice);
 }
 
-TEST_F(SimBridgeTest, ServerRefusesBadRequestsAndKeepsServing) {
+// Bytes written to the server as they stand, past the checks a client's
+// channel makes: whole packets on the Unix socket, frames on the stream
+// (framed here, so that a frame may announce any length).
+class RawConnection {
+public:
+    explicit RawConnection(const InProcessServer& server, Transport transport) {
+        if (transport == Transport::Tcp) {
+            tcp_ = TcpSocket::Connect(*TcpEndpointOf(server.TcpAddress()));
+        } else {
+            packet_ = SeqPacket::Connect(server.Socket());
+        }
+    }
+    bool Valid() const { return tcp_.Valid() || packet_.Valid(); }
+    bool IsStream() const { return tcp_.Valid(); }
+
+    // A frame that announces `length` and carries `message` (the stream only).
+    bool SendFrame(std::uint32_t length, const std::vector<std::uint8_t>& message) {
+        std::vector<std::uint8_t> bytes(kFrameHeaderBytes);
+        platform::PutU32(bytes, 0, length);
+        bytes.insert(bytes.end(), message.begin(), message.end());
+        return tcp_.SendAll(bytes, true) == TcpSocket::SendResult::Sent;
+    }
+    bool Send(const std::vector<std::uint8_t>& message) {
+        if (!IsStream()) return packet_.Send(message);
+        return SendFrame(static_cast<std::uint32_t>(message.size()), message);
+    }
+    bool Receive(std::vector<std::uint8_t>& message) {
+        if (!IsStream()) return packet_.Receive(message) == SeqPacket::RecvStatus::Message;
+        std::vector<std::uint8_t> chunk(4096);
+        while (reader_.Next(message) != FrameReader::Result::Message) {
+            const long n = tcp_.ReceiveSome(chunk, true);
+            if (n <= 0) return false;
+            reader_.Feed(std::span(chunk).first(static_cast<std::size_t>(n)));
+        }
+        return true;
+    }
+
+private:
+    SeqPacket packet_;
+    TcpSocket tcp_;
+    FrameReader reader_;
+};
+
+TEST_P(SimBridgeTest, ServerRefusesBadRequestsAndKeepsServing) {
     StartOne();
-    SeqPacket raw = SeqPacket::Connect(server_->Socket());
+    RawConnection raw(*server_, GetParam());
     ASSERT_TRUE(raw.Valid());
-    auto ask = [&](const std::vector<std::uint8_t>& message) {
+    auto status = [&] {
         std::vector<std::uint8_t> answer;
-        EXPECT_TRUE(raw.Send(message));
-        EXPECT_EQ(raw.Receive(answer), SeqPacket::RecvStatus::Message);
+        EXPECT_TRUE(raw.Receive(answer));
         auto reply = DecodeReply(answer);
         return reply ? reply->status : Status::Ok;
     };
+    auto ask = [&](const std::vector<std::uint8_t>& message) {
+        EXPECT_TRUE(raw.Send(message));
+        return status();
+    };
+    if (raw.IsStream()) {
+        // Frames no client sends: refused whole, and the stream stays in step.
+        ASSERT_TRUE(raw.SendFrame(0, {}));
+        EXPECT_EQ(status(), Status::Malformed);
+        ASSERT_TRUE(raw.SendFrame(kMaxMessageBytes + 1, std::vector<std::uint8_t>(kMaxMessageBytes + 1, 0x01)));
+        EXPECT_EQ(status(), Status::Malformed);
+    }
     EXPECT_EQ(ask({0x01, 0x47}), Status::Malformed);
     EXPECT_EQ(ask({0x01, 0xEE, 0xEE, 0x00, 0x00, 0x00}), Status::UnknownOp);
     EXPECT_EQ(ask({0x02, 0x03, 0x00, 0x00}), Status::Malformed);
@@ -507,10 +569,10 @@ TEST_F(SimBridgeTest, ServerRefusesBadRequestsAndKeepsServing) {
     EXPECT_EQ(ask(EncodeRequest({Op::GetDevType, {}, {}})), Status::Ok);
 }
 
-TEST_F(SimBridgeTest, ShowAndListDescribeTheControllers) {
+TEST_P(SimBridgeTest, ShowAndListDescribeTheControllers) {
     Start({{"a", QuickProfile("6810")}, {"b", QuickProfile("4500")}});
     ASSERT_EQ(Control(Op::ControlUnplug, "b").reply.status, Status::Ok);
-    auto list = SendControl(server_->Socket(), Op::ControlList);
+    auto list = SendControl(Address(), Op::ControlList);
     ASSERT_TRUE(list.reached);
     auto entries = DecodeControllerList(list.reply.data);
     ASSERT_TRUE(entries.has_value());
@@ -522,21 +584,21 @@ TEST_F(SimBridgeTest, ShowAndListDescribeTheControllers) {
     EXPECT_FALSE((*entries)[1].present);
 
     std::string error;
-    auto text = FetchShowText(server_->Socket(), "a", &error);
+    auto text = FetchShowText(Address(), "a", &error);
     ASSERT_TRUE(text.has_value()) << error;
     EXPECT_NE(text->find("controller a (profile 6810"), std::string::npos);
     EXPECT_NE(text->find("mode: application, type code 10"), std::string::npos);
     EXPECT_NE(text->find("section 1 (2048 bytes)"), std::string::npos);
     EXPECT_EQ(text->find("controller b"), std::string::npos);
-    auto all = FetchShowText(server_->Socket(), "", &error);
+    auto all = FetchShowText(Address(), "", &error);
     ASSERT_TRUE(all.has_value()) << error;
     EXPECT_NE(all->find("controller b"), std::string::npos);
     EXPECT_GT(all->size(), 60000u);  // more than the 60000 bytes one reply carries, put together whole
     EXPECT_EQ(all->rfind(*text, 0), 0u);
-    EXPECT_FALSE(FetchShowText(server_->Socket(), "nobody", &error).has_value());
+    EXPECT_FALSE(FetchShowText(Address(), "nobody", &error).has_value());
 }
 
-TEST_F(SimBridgeTest, MemoryAndBusStateSurviveARestart) {
+TEST_P(SimBridgeTest, MemoryAndBusStateSurviveARestart) {
     StartOne();
     HidHandle h = OpenFirst();
     ASSERT_NE(h, nullptr);
@@ -561,7 +623,7 @@ TEST_F(SimBridgeTest, MemoryAndBusStateSurviveARestart) {
     EXPECT_TRUE(FindKnownCollection3(*bridge_).empty());
 }
 
-TEST_F(SimBridgeTest, StateOfAnotherFamilyIsNotOverwritten) {
+TEST_P(SimBridgeTest, StateOfAnotherFamilyIsNotOverwritten) {
     StartOne();
     server_->Stop();
     const auto file = folder_ / "state" / "a.state.json";
@@ -571,6 +633,11 @@ TEST_F(SimBridgeTest, StateOfAnotherFamilyIsNotOverwritten) {
     EXPECT_NE(wrong.Error().find("a.state.json"), std::string::npos);
     EXPECT_EQ(std::filesystem::file_size(file), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, SimBridgeTest, ::testing::Values(Transport::Unix, Transport::Tcp),
+                         [](const ::testing::TestParamInfo<Transport>& info) {
+                             return info.param == Transport::Tcp ? "Tcp" : "UnixSocket";
+                         });
 
 }  // namespace
 }  // namespace overta::service

@@ -24,6 +24,10 @@ bool IsServerUrl(const std::string& text) {
 }
 
 HistoryLocation ParseHistoryLocation(const char* setting, const char* xdgStateHome, const char* home) {
+    return ParseHistorySetting(setting, DefaultPath(xdgStateHome, home));
+}
+
+HistoryLocation ParseHistorySetting(const char* setting, const std::string& defaultFile) {
     HistoryLocation location;
     const std::string value = setting != nullptr ? setting : "";
     if (StartsWith(value, "sqlite:")) {
@@ -31,7 +35,7 @@ HistoryLocation ParseHistoryLocation(const char* setting, const char* xdgStateHo
         if (location.sqlitePath.empty()) location.error = "OVERTA_HISTORY=sqlite: names no file";
         return location;
     }
-    location.sqlitePath = DefaultPath(xdgStateHome, home);
+    location.sqlitePath = defaultFile;
     if (IsServerUrl(value)) {
         location.serverUrl = value;
     } else if (!value.empty()) {
@@ -95,8 +99,5 @@ std::string MaskedUrl(const std::string& url) {
 
 bool UrlHasPassword(const std::string& url) { return MaskedUrl(url) != url; }
 
-HistoryLocation HistoryLocationFromEnvironment() {
-    return ParseHistoryLocation(std::getenv("OVERTA_HISTORY"), std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-}
 
 }  // namespace overta::history

@@ -1,6 +1,7 @@
 // Where the history lives, from OVERTA_HISTORY:
 //   unset or empty        the station's file, $XDG_STATE_HOME/overta/history.sqlite
-//                         ($HOME/.local/state/... without XDG_STATE_HOME)
+//                         ($HOME/.local/state/... without XDG_STATE_HOME); on
+//                         Windows %LOCALAPPDATA%\overta\history.sqlite
 //   sqlite:/path          that file instead
 //   postgresql://... or postgres://...
 //                         the line's server as well; the station's file (default
@@ -17,7 +18,12 @@ struct HistoryLocation {
     std::string error;       // an OVERTA_HISTORY this cannot read
 };
 
+// The POSIX rule, from the variables' values (nullptr: unset).
 HistoryLocation ParseHistoryLocation(const char* setting, const char* xdgStateHome, const char* home);
+// The setting with the system's default file (empty: none).
+HistoryLocation ParseHistorySetting(const char* setting, const std::string& defaultFile);
+// With the process's environment and the system's folders
+// (history/posix/, history/win32/).
 HistoryLocation HistoryLocationFromEnvironment();
 
 bool IsServerUrl(const std::string& text);

@@ -1,4 +1,5 @@
 #include "platform/ProgramFolder.h"
+#include "platform/win32/KnownFolders.h"
 
 #include <windows.h>
 #include <shlobj.h>
@@ -23,19 +24,27 @@ std::string ModuleFileName() {
     }
 }
 
-// The user's roaming application data folder
-// ("C:\Users\<user>\AppData\Roaming\"): per user, writable without
-// elevation, and carried along with a roaming profile, as a per-user setting
-// should be. (The desktop system's own folder for such files, the Windows
-// folder, is writable only by administrators.)
-std::string ConfigFolder() {
+namespace {
+
+std::string KnownFolder(REFKNOWNFOLDERID id) {
     wchar_t* folder = nullptr;
     std::string result;
-    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &folder)) && folder != nullptr) {
+    if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &folder)) && folder != nullptr) {
         result = WithTrailingSeparator(Narrow(folder));
     }
     ::CoTaskMemFree(folder);
     return result;
 }
+
+}  // namespace
+
+// The user's roaming application data folder
+// ("C:\Users\<user>\AppData\Roaming\"): per user, writable without
+// elevation, and carried along with a roaming profile, as a per-user setting
+// should be. (The desktop system's own folder for such files, the Windows
+// folder, is writable only by administrators.)
+std::string ConfigFolder() { return KnownFolder(FOLDERID_RoamingAppData); }
+
+std::string LocalAppDataFolder() { return KnownFolder(FOLDERID_LocalAppData); }
 
 }  // namespace overta::platform

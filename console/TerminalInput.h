@@ -20,8 +20,6 @@ public:
 
     // Whether the input is a terminal, someone there to answer.
     bool IsTerminal() const { return terminal_; }
-    // The descriptor, for switching the terminal's modes.
-    int Fd() const { return fd_; }
 
     // One line without its '\n'; at the end of input the unfinished rest,
     // or nullopt when nothing is left. `whileWaiting`, when given, runs

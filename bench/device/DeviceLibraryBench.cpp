@@ -72,7 +72,7 @@ void BM_RecordWriteThroughLoadedLibrary(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    const device::HidHandle handle = bench::LoaderOnSocket::OpenWith(*library);
+    const device::HidHandle handle = bench::OpenLoaderCollection(*library);
     if (handle == nullptr) {
         state.SkipWithError("the library opens no controller");
         return;
@@ -90,7 +90,7 @@ void BM_LoadedLibraryShare(benchmark::State& state) {
         state.SkipWithError(("no controller in loader mode or no library: " + loader.error + error).c_str());
         return;
     }
-    const device::HidHandle handle = bench::LoaderOnSocket::OpenWith(*library);
+    const device::HidHandle handle = bench::OpenLoaderCollection(*library);
     if (handle == nullptr) {
         state.SkipWithError("the library opens no controller");
         return;

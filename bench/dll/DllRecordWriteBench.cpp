@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/LoaderCollection.h"
 #include "device/DllBridge.h"
 #include "device/InProcessBridge.h"
 #include "device/OvsimSocket.h"
@@ -54,28 +55,10 @@ std::uint64_t NowMs() {
         std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
 }
 
-// The controller's loader collection, opened.
-device::HidHandle OpenLoaderCollection(device::HidBridge& bridge) {
-    struct Pick {
-        static int Take(void* c, const char* path, const char*, std::uint32_t, std::uint32_t, std::uint16_t,
-                        std::uint16_t) {
-            if (std::string(path).find("&col03") == std::string::npos) return 0;
-            static_cast<std::string*>(c)->assign(path);
-            return 1;
-        }
-    };
-    std::string path;
-    bridge.EnumerateKnownHidDevicesEx(&path, &Pick::Take);
-    if (path.empty()) return nullptr;
-    device::HidDeviceRecord record;
-    record.SetPath(path);
-    return bridge.OpenHIDDevice(record);
-}
-
 // The controller in its loader with flash erased, ready for records, as the
 // update leaves it before its download; nullptr when it never got there.
 device::HidHandle ReadyForRecords(device::HidBridge& bridge) {
-    device::HidHandle h = OpenLoaderCollection(bridge);
+    device::HidHandle h = bench::OpenLoaderCollection(bridge);
     if (h == nullptr) return nullptr;
     bridge.DevIAPInvalidAppInfo(h);
     bridge.DevMCUReset(h);
@@ -83,7 +66,7 @@ device::HidHandle ReadyForRecords(device::HidBridge& bridge) {
     h = nullptr;
     for (int i = 0; i < 2000 && h == nullptr; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        h = OpenLoaderCollection(bridge);
+        h = bench::OpenLoaderCollection(bridge);
     }
     if (h == nullptr || bridge.DevIAPEraseFlash(h) == 0) return nullptr;
     return h;
@@ -136,7 +119,7 @@ int main(int argc, char** argv) {
     Route routes[] = {{"dll", dll.get(), dllHandle, 0, {}},
                       {"in-process", &inProcess, ReadyForRecords(inProcess), 0, {}},
                       // The controller is in its loader already: opened as it is.
-                      {"client", &client, dllHandle != nullptr ? OpenLoaderCollection(client) : nullptr, 0, {}}};
+                      {"client", &client, dllHandle != nullptr ? bench::OpenLoaderCollection(client) : nullptr, 0, {}}};
     for (const auto& r : routes) {
         if (r.handle == nullptr) {
             std::fprintf(stderr, "dll_record_bench: no 6810 in its loader through the %s route%s\n", r.name,

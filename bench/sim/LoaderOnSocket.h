@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/LoaderCollection.h"
 #include "device/SimBridge.h"
 #include "sim/FirmwareConvention.h"
 #include "sim/SimProfile.h"
@@ -46,7 +47,7 @@ struct LoaderOnSocket {
         if (!server) return;
         thread = std::thread([this] { server->Run(); });
         bridge = std::make_unique<device::SimBridge>(overTcp ? service::TcpAddress(*server->TcpListening()) : Socket());
-        handle = OpenWith(*bridge);
+        handle = OpenLoaderCollection(*bridge);
         if (handle == nullptr) return;
         bridge->DevIAPInvalidAppInfo(handle);
         bridge->DevMCUReset(handle);
@@ -54,7 +55,7 @@ struct LoaderOnSocket {
         handle = nullptr;
         for (int i = 0; i < 2000 && handle == nullptr; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            handle = OpenWith(*bridge);
+            handle = OpenLoaderCollection(*bridge);
         }
         if (handle != nullptr) bridge->DevIAPEraseFlash(handle);
     }
@@ -69,24 +70,6 @@ struct LoaderOnSocket {
     }
 
     std::string Socket() const { return (folder / "ovsim.sock").string(); }
-
-    // The controller's loader collection opened through `through`.
-    static device::HidHandle OpenWith(device::HidBridge& through) {
-        struct Pick {
-            static int Take(void* c, const char* path, const char*, std::uint32_t, std::uint32_t, std::uint16_t,
-                            std::uint16_t) {
-                if (std::string(path).find("&col03") == std::string::npos) return 0;
-                static_cast<std::string*>(c)->assign(path);
-                return 1;
-            }
-        };
-        std::string path;
-        through.EnumerateKnownHidDevicesEx(&path, &Pick::Take);
-        if (path.empty()) return nullptr;
-        device::HidDeviceRecord record;
-        record.SetPath(path);
-        return through.OpenHIDDevice(record);
-    }
 };
 
 // Writes one 32-byte record per iteration through `bridge`, row after row,

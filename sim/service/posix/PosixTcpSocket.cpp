@@ -28,21 +28,6 @@ void SetNoDelay(int fd) {
 
 }  // namespace
 
-TcpSocket::TcpSocket(Handle handle) : handle_(handle) {}
-
-TcpSocket::~TcpSocket() { Close(); }
-
-TcpSocket::TcpSocket(TcpSocket&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
-
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = other.handle_;
-        other.handle_ = kNone;
-    }
-    return *this;
-}
-
 void TcpSocket::Close() {
     if (handle_ != kNone) ::close(static_cast<int>(handle_));
     handle_ = kNone;

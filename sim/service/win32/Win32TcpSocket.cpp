@@ -21,21 +21,6 @@ SOCKET AsSocket(TcpSocket::Handle handle) { return static_cast<SOCKET>(handle); 
 
 }  // namespace
 
-TcpSocket::TcpSocket(Handle handle) : handle_(handle) {}
-
-TcpSocket::~TcpSocket() { Close(); }
-
-TcpSocket::TcpSocket(TcpSocket&& other) noexcept : handle_(other.handle_) { other.handle_ = kNone; }
-
-TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
-    if (this != &other) {
-        Close();
-        handle_ = other.handle_;
-        other.handle_ = kNone;
-    }
-    return *this;
-}
-
 void TcpSocket::Close() {
     if (handle_ != kNone) ::closesocket(AsSocket(handle_));
     handle_ = kNone;

@@ -13,8 +13,9 @@
 # CMakeLists.txt.
 #
 # The Windows tests that drive a simulated controller reach a Linux ovsim
-# over TCP (the tests' own HidBridge.dll): it is built first, in the Linux
-# build folder build/, and its path passed as OVERTA_HOST_OVSIM.
+# over TCP (the tests' own HidBridge.dll), and the process tests compare the
+# Windows tools' runs with the Linux tools': those are built first, in the
+# Linux build folder build/, which is passed as OVERTA_HOST_BUILD.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -30,14 +31,13 @@ fi
 if [ ! -e build/CMakeCache.txt ]; then
   cmake -S . -B build "${configure[@]}"
 fi
-cmake --build build -j "$(nproc)" --target ovsim
-host_ovsim=$root/build/apps/ovsim/ovsim
+cmake --build build -j "$(nproc)" --target ovsim oVertaUpdate ovimage devcon oVerta8350Suite
 
 for build in x64:mingw-x86_64 x86:mingw-i686; do
   arch=${build%%:*}
   toolchain=${build#*:}
   cmake -S . -B "build-windows-$arch" "${configure[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain.cmake" -DOVERTA_HOST_OVSIM="$host_ovsim"
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain.cmake" -DOVERTA_HOST_BUILD="$root/build"
   cmake --build "build-windows-$arch" -j "$(nproc)"
 done
 

@@ -14,14 +14,23 @@
 // forwarders (a report handler's lives until its registration ends or its
 // handle is closed, after which SimBridge calls it no more). A controller
 // that ovsim resets or unplugs closes its handles' connections, so every
-// later call on them fails, as on a removed USB device; the library itself
-// tells nobody (on Windows the system's device notification does).
+// later call on them fails, as on a removed USB device. The library itself
+// tells nobody: on a station the system sends WM_DEVICECHANGE
+// (DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_HANDLE) to the windows registered for
+// the handle. Our handles are not the system's, so this library stands in
+// for it (SystemRemovalNotice below).
 //
 // Nothing may leave an export by exception: each runs through Guarded.
+#include <windows.h>
+
+#include <dbt.h>
+
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "device/HidBridgeOrdinals.h"
 #include "ovsim_hidbridge/Guarded.h"
@@ -69,6 +78,45 @@ struct ReportForward {
 std::mutex gReportsMutex;
 std::map<ReportRegistration, std::unique_ptr<ReportForward>> gReports;
 
+// What the system does when a device whose handle is registered for
+// notification goes away: WM_DEVICECHANGE, sent (never posted: the message
+// carries a pointer) to each registered window. The windows are found by
+// the class the tools register (device/win32/DeviceChangeWindow.cpp),
+// among the message-only windows of this process; each window itself
+// ignores a handle it does not watch. The send happens on a thread of its
+// own, so a reader thread is never held by a window's thread (which may be
+// closing that very handle), and gives up after a few seconds when nobody
+// answers.
+void SystemRemovalNotice(HidHandle handle) {
+    std::thread([handle] {
+        std::vector<HWND> windows;
+        for (HWND window = nullptr;
+             (window = ::FindWindowExW(HWND_MESSAGE, window, L"OvertaDeviceChange", nullptr)) != nullptr;) {
+            DWORD process = 0;
+            ::GetWindowThreadProcessId(window, &process);
+            if (process == ::GetCurrentProcessId()) windows.push_back(window);
+        }
+        DEV_BROADCAST_HANDLE broadcast{};
+        broadcast.dbch_size = sizeof broadcast;
+        broadcast.dbch_devicetype = DBT_DEVTYP_HANDLE;
+        broadcast.dbch_handle = reinterpret_cast<HANDLE>(handle);
+        for (HWND window : windows) {
+            DWORD_PTR ignored = 0;
+            ::SendMessageTimeoutW(window, WM_DEVICECHANGE, DBT_DEVICEREMOVECOMPLETE,
+                                  reinterpret_cast<LPARAM>(&broadcast), SMTO_ABORTIFHUNG, 5000, &ignored);
+        }
+    }).detach();
+}
+
+// The bridge, with the system's notice as its removal listener from the
+// first call that needs it.
+overta::device::HidBridge& Bridge() {
+    static std::once_flag told;
+    overta::device::HidBridge& bridge = OvsimBridge();
+    std::call_once(told, [&] { bridge.SetRemovalListener(&SystemRemovalNotice); });
+    return bridge;
+}
+
 }  // namespace
 
 extern "C" {
@@ -80,30 +128,30 @@ std::int32_t OVERTA_DLL_CALL EnumerateHidDevices(std::uint16_t vendorId, std::ui
     return Guarded<std::int32_t>(0, [&] {
         if (callback == nullptr) return 0;
         EnumerateForward forward{callback, context};
-        return OvsimBridge().EnumerateHidDevices(vendorId, productId, &forward, &EnumerateForward::Call);
+        return Bridge().EnumerateHidDevices(vendorId, productId, &forward, &EnumerateForward::Call);
     });
 }
 std::int32_t OVERTA_DLL_CALL EnumerateKnownHidDevicesEx(void* context, dll::EnumerateKnownCallback callback) {
     return Guarded<std::int32_t>(0, [&] {
         if (callback == nullptr) return 0;
         EnumerateKnownForward forward{callback, context};
-        return OvsimBridge().EnumerateKnownHidDevicesEx(&forward, &EnumerateKnownForward::Call);
+        return Bridge().EnumerateKnownHidDevicesEx(&forward, &EnumerateKnownForward::Call);
     });
 }
 std::int32_t OVERTA_DLL_CALL EnumerateKnownHidDevices(void* context, dll::EnumerateCallback callback) {
     return Guarded<std::int32_t>(0, [&] {
         if (callback == nullptr) return 0;
         EnumerateForward forward{callback, context};
-        return OvsimBridge().EnumerateKnownHidDevices(&forward, &EnumerateForward::Call);
+        return Bridge().EnumerateKnownHidDevices(&forward, &EnumerateForward::Call);
     });
 }
 dll::Handle OVERTA_DLL_CALL OpenHIDDevice(HidDeviceRecord record) {
     return Guarded<dll::Handle>(nullptr,
-                                [&] { return reinterpret_cast<dll::Handle>(OvsimBridge().OpenHIDDevice(record)); });
+                                [&] { return reinterpret_cast<dll::Handle>(Bridge().OpenHIDDevice(record)); });
 }
 std::int32_t OVERTA_DLL_CALL CloseHIDDevice(dll::Handle handle) {
     return Guarded<std::int32_t>(0, [&] {
-        const int closed = OvsimBridge().CloseHIDDevice(H(handle));
+        const int closed = Bridge().CloseHIDDevice(H(handle));
         // The handle's reader has ended: none of its forwarders is called again.
         std::lock_guard lock(gReportsMutex);
         std::erase_if(gReports, [&](const auto& entry) { return entry.second->handle == H(handle); });
@@ -111,7 +159,7 @@ std::int32_t OVERTA_DLL_CALL CloseHIDDevice(dll::Handle handle) {
     });
 }
 std::int32_t OVERTA_DLL_CALL GetDevType(dll::Handle handle, HidDeviceRecord record) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().GetDevType(H(handle), record); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().GetDevType(H(handle), record); });
 }
 dll::Registration OVERTA_DLL_CALL RegisterReportHandler(dll::Handle handle, std::uint8_t code1, std::uint8_t code2,
                                                         void* context, dll::ReportHandler handler) {
@@ -122,7 +170,7 @@ dll::Registration OVERTA_DLL_CALL RegisterReportHandler(dll::Handle handle, std:
         // through the map, so holding the map's lock here blocks no report.
         std::lock_guard lock(gReportsMutex);
         const ReportRegistration registration =
-            OvsimBridge().RegisterReportHandler(H(handle), code1, code2, forward.get(), &ReportForward::Call);
+            Bridge().RegisterReportHandler(H(handle), code1, code2, forward.get(), &ReportForward::Call);
         if (registration != 0) gReports[registration] = std::move(forward);
         return registration;
     });
@@ -131,7 +179,7 @@ std::int32_t OVERTA_DLL_CALL UnregisterReportHandler(dll::Handle handle, dll::Re
     return Guarded<std::int32_t>(0, [&] {
         // Returns once a call of the handler in progress has returned, so its
         // forwarder can go now.
-        const int result = OvsimBridge().UnregisterReportHandler(H(handle), registration);
+        const int result = Bridge().UnregisterReportHandler(H(handle), registration);
         std::lock_guard lock(gReportsMutex);
         if (result != 0) gReports.erase(registration);
         return result;
@@ -141,154 +189,154 @@ std::int32_t OVERTA_DLL_CALL UnregisterReportHandler(dll::Handle handle, dll::Re
 // ---- identity ----
 
 std::int32_t OVERTA_DLL_CALL GetDevModelName(dll::Handle handle, char* buffer) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().GetDevModelName(H(handle), buffer); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().GetDevModelName(H(handle), buffer); });
 }
 std::int32_t OVERTA_DLL_CALL GetDevTypeName(dll::Handle handle, char* buffer) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().GetDevTypeName(H(handle), buffer); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().GetDevTypeName(H(handle), buffer); });
 }
 std::int32_t OVERTA_DLL_CALL GetDevVersionName(dll::Handle handle, char* buffer) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().GetDevVersionName(H(handle), buffer); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().GetDevVersionName(H(handle), buffer); });
 }
 std::int32_t OVERTA_DLL_CALL GetDevModelNameEx(dll::Handle handle, char* buffer, std::int32_t selector) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().GetDevModelNameEx(H(handle), buffer, selector); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().GetDevModelNameEx(H(handle), buffer, selector); });
 }
 std::int32_t OVERTA_DLL_CALL GetDevString(dll::Handle handle, std::int32_t index, char* buffer) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().GetDevString(H(handle), index, buffer); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().GetDevString(H(handle), index, buffer); });
 }
 std::int32_t OVERTA_DLL_CALL GetDevInterfaceInfo(dll::Handle handle, std::uint8_t* record) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().GetDevInterfaceInfo(H(handle), record); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().GetDevInterfaceInfo(H(handle), record); });
 }
 std::int32_t OVERTA_DLL_CALL GetDevFirmwareInfo(dll::Handle handle, std::uint8_t* b1, std::uint8_t* b2,
                                                 std::uint8_t* b3, std::uint8_t* b4, std::uint8_t* b5,
                                                 std::uint8_t* b6, std::uint8_t* b7) {
     return Guarded<std::int32_t>(
-        0, [&] { return OvsimBridge().GetDevFirmwareInfo(H(handle), b1, b2, b3, b4, b5, b6, b7); });
+        0, [&] { return Bridge().GetDevFirmwareInfo(H(handle), b1, b2, b3, b4, b5, b6, b7); });
 }
 std::int32_t OVERTA_DLL_CALL DevVerifyFirmware(dll::Handle handle, std::uint8_t* buffer, std::int32_t length) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevVerifyFirmware(H(handle), buffer, length); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevVerifyFirmware(H(handle), buffer, length); });
 }
 std::int32_t OVERTA_DLL_CALL SetDevModeFlag(dll::Handle handle, std::uint8_t* flag) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().SetDevModeFlag(H(handle), flag); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().SetDevModeFlag(H(handle), flag); });
 }
 std::int32_t OVERTA_DLL_CALL DevIAPQuerySupport(dll::Handle handle) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevIAPQuerySupport(H(handle)); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevIAPQuerySupport(H(handle)); });
 }
 std::int32_t OVERTA_DLL_CALL DevIAPQueryVersion(dll::Handle handle, std::uint8_t* major, std::uint8_t* minor) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevIAPQueryVersion(H(handle), major, minor); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevIAPQueryVersion(H(handle), major, minor); });
 }
 
 // ---- loader ----
 
 std::int32_t OVERTA_DLL_CALL DevIAPQueryLoaderReady(dll::Handle handle) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevIAPQueryLoaderReady(H(handle)); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevIAPQueryLoaderReady(H(handle)); });
 }
 std::int32_t OVERTA_DLL_CALL DevIAPEraseFlash(dll::Handle handle) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevIAPEraseFlash(H(handle)); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevIAPEraseFlash(H(handle)); });
 }
 std::int32_t OVERTA_DLL_CALL DevIAPInvalidAppInfo(dll::Handle handle) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevIAPInvalidAppInfo(H(handle)); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevIAPInvalidAppInfo(H(handle)); });
 }
 std::int32_t OVERTA_DLL_CALL DevIAPSetLockKey(dll::Handle handle, const char* key, std::int32_t length) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevIAPSetLockKey(H(handle), key, length); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevIAPSetLockKey(H(handle), key, length); });
 }
 std::int32_t OVERTA_DLL_CALL DevIAPWriteBlock(dll::Handle handle, std::uint8_t page, std::uint8_t block,
                                               std::uint8_t length, std::uint8_t checksum, const std::uint8_t* data) {
     return Guarded<std::int32_t>(
-        0, [&] { return OvsimBridge().DevIAPWriteBlock(H(handle), page, block, length, checksum, data); });
+        0, [&] { return Bridge().DevIAPWriteBlock(H(handle), page, block, length, checksum, data); });
 }
 std::int32_t OVERTA_DLL_CALL DevIAPCheckBinaryCRC(dll::Handle handle, std::uint16_t codeLength, std::uint16_t crc) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevIAPCheckBinaryCRC(H(handle), codeLength, crc); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevIAPCheckBinaryCRC(H(handle), codeLength, crc); });
 }
 std::int32_t OVERTA_DLL_CALL DevIAPCheckBinaryCRCEx(dll::Handle handle, std::uint32_t value, std::uint16_t crc) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevIAPCheckBinaryCRCEx(H(handle), value, crc); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevIAPCheckBinaryCRCEx(H(handle), value, crc); });
 }
 std::int32_t OVERTA_DLL_CALL DevMCUReset(dll::Handle handle) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevMCUReset(H(handle)); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevMCUReset(H(handle)); });
 }
 
 // ---- maintenance ----
 
 std::int32_t OVERTA_DLL_CALL SetDevReportMode(dll::Handle handle, std::uint8_t mode) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().SetDevReportMode(H(handle), mode); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().SetDevReportMode(H(handle), mode); });
 }
 std::int32_t OVERTA_DLL_CALL ResetDevFirmware(dll::Handle handle) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().ResetDevFirmware(H(handle)); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().ResetDevFirmware(H(handle)); });
 }
 std::int32_t OVERTA_DLL_CALL DevResetAutoCalibration(dll::Handle handle) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevResetAutoCalibration(H(handle)); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevResetAutoCalibration(H(handle)); });
 }
 std::int32_t OVERTA_DLL_CALL DevResetDAC(dll::Handle handle) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevResetDAC(H(handle)); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevResetDAC(H(handle)); });
 }
 std::int32_t OVERTA_DLL_CALL DevWriteUpdateRecord(dll::Handle handle, const std::uint8_t* record) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevWriteUpdateRecord(H(handle), record); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevWriteUpdateRecord(H(handle), record); });
 }
 std::int32_t OVERTA_DLL_CALL DevGetBarcodeInfo(dll::Handle handle, std::uint8_t* buffer, std::int32_t length) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevGetBarcodeInfo(H(handle), buffer, length); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevGetBarcodeInfo(H(handle), buffer, length); });
 }
 std::int32_t OVERTA_DLL_CALL DevSaveBarcodeInfo(dll::Handle handle, const std::uint8_t* buffer, std::int32_t length) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevSaveBarcodeInfo(H(handle), buffer, length); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevSaveBarcodeInfo(H(handle), buffer, length); });
 }
 std::int32_t OVERTA_DLL_CALL DevReadParameter(dll::Handle handle, std::int32_t index, std::uint16_t* word) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevReadParameter(H(handle), index, word); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevReadParameter(H(handle), index, word); });
 }
 std::int32_t OVERTA_DLL_CALL DevWriteParameter(dll::Handle handle, std::int32_t index, std::uint16_t word) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevWriteParameter(H(handle), index, word); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevWriteParameter(H(handle), index, word); });
 }
 std::int32_t OVERTA_DLL_CALL DevReadTableWord(dll::Handle handle, std::int32_t table, std::int32_t index,
                                               std::uint16_t* word) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevReadTableWord(H(handle), table, index, word); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevReadTableWord(H(handle), table, index, word); });
 }
 std::int32_t OVERTA_DLL_CALL DevWriteTableWord(dll::Handle handle, std::int32_t table, std::int32_t index,
                                                std::uint16_t word) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().DevWriteTableWord(H(handle), table, index, word); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().DevWriteTableWord(H(handle), table, index, word); });
 }
 
 // ---- analog front end ----
 
 std::int32_t OVERTA_DLL_CALL KV8350SetWorkingMode(dll::Handle handle, std::uint16_t mode) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().KV8350SetWorkingMode(H(handle), mode); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().KV8350SetWorkingMode(H(handle), mode); });
 }
 std::int32_t OVERTA_DLL_CALL KV8350ReadRegister(dll::Handle handle, std::uint8_t chip, std::uint16_t address,
                                                 std::uint16_t length, std::uint8_t* buffer) {
     return Guarded<std::int32_t>(
-        0, [&] { return OvsimBridge().KV8350ReadRegister(H(handle), chip, address, length, buffer); });
+        0, [&] { return Bridge().KV8350ReadRegister(H(handle), chip, address, length, buffer); });
 }
 std::int32_t OVERTA_DLL_CALL KV8350WriteRegister(dll::Handle handle, std::uint8_t chip, std::uint16_t address,
                                                  std::uint16_t length, const std::uint8_t* data) {
     return Guarded<std::int32_t>(
-        0, [&] { return OvsimBridge().KV8350WriteRegister(H(handle), chip, address, length, data); });
+        0, [&] { return Bridge().KV8350WriteRegister(H(handle), chip, address, length, data); });
 }
 std::int32_t OVERTA_DLL_CALL KV8350ReadSection(dll::Handle handle, std::uint8_t section, std::uint16_t offset,
                                                std::uint16_t length, std::uint8_t* buffer) {
     return Guarded<std::int32_t>(
-        0, [&] { return OvsimBridge().KV8350ReadSection(H(handle), section, offset, length, buffer); });
+        0, [&] { return Bridge().KV8350ReadSection(H(handle), section, offset, length, buffer); });
 }
 std::int32_t OVERTA_DLL_CALL KV8350WriteSection(dll::Handle handle, std::uint8_t section, std::uint16_t offset,
                                                 std::uint16_t length, const std::uint8_t* data, std::int32_t flag) {
     return Guarded<std::int32_t>(
-        0, [&] { return OvsimBridge().KV8350WriteSection(H(handle), section, offset, length, data, flag); });
+        0, [&] { return Bridge().KV8350WriteSection(H(handle), section, offset, length, data, flag); });
 }
 std::int32_t OVERTA_DLL_CALL KV8350TriggerScan(dll::Handle handle, std::uint8_t selector1, std::uint8_t selector2) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().KV8350TriggerScan(H(handle), selector1, selector2); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().KV8350TriggerScan(H(handle), selector1, selector2); });
 }
 std::int32_t OVERTA_DLL_CALL KV8350SetFrequency(dll::Handle handle, std::uint8_t code, std::uint8_t* status) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().KV8350SetFrequency(H(handle), code, status); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().KV8350SetFrequency(H(handle), code, status); });
 }
 std::int32_t OVERTA_DLL_CALL KV8350SoftRestart(dll::Handle handle, std::uint16_t mode) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().KV8350SoftRestart(H(handle), mode); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().KV8350SoftRestart(H(handle), mode); });
 }
 std::int32_t OVERTA_DLL_CALL KV8350RunCalibration4(dll::Handle handle, std::int32_t mode) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().KV8350RunCalibration4(H(handle), mode); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().KV8350RunCalibration4(H(handle), mode); });
 }
 std::int32_t OVERTA_DLL_CALL KV8350SelectFreqIndex(dll::Handle handle, std::uint8_t* reply, std::int32_t index) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().KV8350SelectFreqIndex(H(handle), reply, index); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().KV8350SelectFreqIndex(H(handle), reply, index); });
 }
 std::int32_t OVERTA_DLL_CALL KV8350RequestRawData(dll::Handle handle, std::int32_t kind) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().KV8350RequestRawData(H(handle), kind); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().KV8350RequestRawData(H(handle), kind); });
 }
 std::int32_t OVERTA_DLL_CALL KV8350SetAutoFrequency(dll::Handle handle, std::int32_t on) {
-    return Guarded<std::int32_t>(0, [&] { return OvsimBridge().KV8350SetAutoFrequency(H(handle), on); });
+    return Guarded<std::int32_t>(0, [&] { return Bridge().KV8350SetAutoFrequency(H(handle), on); });
 }
 
 }  // extern "C"

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The real Windows programs under Wine, beside the tests' HidBridge.dll and
+# devcon.exe, as a station holds them with the maker's:
+#
+#   update MODEL    a whole unattended update of a fresh simulated MODEL,
+#                   once by the Linux oVertaUpdate over the ovsim socket and
+#                   once by oVertaUpdate.exe over TCP through HidBridge.dll;
+#                   both end with exit code 1, and FW_UpdateResult.txt and
+#                   TS_Log.txt are byte for byte the same. A model that
+#                   builds a uniformity table runs oVerta8350Suite.exe from
+#                   the tool's folder, which must build it.
+#   running         a second oVertaUpdate.exe says the first is running and
+#                   ends with 0; the first runs on until asked to end.
+#   broken          a HidBridge.dll that lacks an ordinal or is no library:
+#                   one line naming the file, then the tool runs with no
+#                   controller and ends normally when asked to.
+#
+# Usage: tools-process-test.sh CASE [MODEL] with the environment
+#   HOST_BUILD      the Linux build folder (ovsim, oVertaUpdate, ovimage,
+#                   devcon, oVerta8350Suite)
+#   UPDATE_EXE, SUITE_EXE, OVIMAGE_EXE   the Windows tools
+#   DEVICE_FOLDER   the folder of the tests' HidBridge.dll and devcon.exe
+#   LACKING_DLL     a HidBridge.dll that lacks one ordinal
+#   WINE_RUN, WINE_PREFIX   scripts/wine-run.sh and the build's prefix
+# Everything it makes is in a folder of its own under the build's temporary
+# folder (TMPDIR), removed at the end unless the case failed.
+set -euo pipefail
+
+case_name=${1:?usage: $0 update MODEL | running | broken}
+work=$(mktemp -d "${TMPDIR:-/tmp}/overta-tools-process.XXXXXX")
+ovsim_pid=
+failed=1
+# Both systems' tools: the console front end, the debugger's lines on
+# stderr, no run history (the Windows one would go into the prefix's
+# application data, the Linux one into the user's).
+export OVERTA_UI=console OVERTA_DEBUG=stderr OVERTA_HISTORY=
+# Single-instance names of this run's own: tests beside it, and a station's
+# real copies, hold theirs.
+export OVERTA_LOCK_NAMESPACE=overta-tools-process-$$
+cleanup() {
+  if [ -n "$ovsim_pid" ]; then kill -TERM "$ovsim_pid" 2> /dev/null || true; wait "$ovsim_pid" 2> /dev/null || true; fi
+  if [ $failed = 0 ]; then rm -rf "$work"; else echo "kept for reading: $work" >&2; fi
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A fresh ovsim serving one controller of MODEL named "unit": its Unix
+# socket for the Linux tool, a loopback port for the DLL.
+start_ovsim() {
+  rm -rf "$work/sim"
+  mkdir -p "$work/sim"
+  setsid "$HOST_BUILD/apps/ovsim/ovsim" serve --socket "$work/sim/ovsim.sock" --state "$work/sim/state" \
+    --listen-tcp 127.0.0.1:0 --port-file "$work/sim/ovsim.port" --controller "unit=$1" \
+    < /dev/null > "$work/sim/out" 2> "$work/sim/err" &
+  ovsim_pid=$!
+  for _ in $(seq 1 500); do
+    [ -s "$work/sim/ovsim.port" ] && return 0
+    kill -0 "$ovsim_pid" 2> /dev/null || break
+    sleep 0.02
+  done
+  cat "$work/sim/err" >&2
+  fail "ovsim did not start"
+}
+stop_ovsim() {
+  kill -TERM "$ovsim_pid"
+  wait "$ovsim_pid" || true
+  ovsim_pid=
+}
+
+# A station folder of the Windows tools with `dll` as its HidBridge.dll.
+windows_station() {
+  local folder=$1 dll=$2
+  mkdir -p "$folder"
+  cp "$UPDATE_EXE" "$SUITE_EXE" "$DEVICE_FOLDER"/devcon.exe "$folder"/
+  cp "$dll" "$folder"/HidBridge.dll
+}
+
+# Runs oVertaUpdate.exe of `folder` under Wine in that folder; the rest are
+# its arguments. Its console front end reads nothing.
+run_windows_tool() {
+  local folder=$1
+  shift
+  (cd "$folder" && timeout 120 "$WINE_RUN" "$WINE_PREFIX" ./oVertaUpdate.exe "$@" < /dev/null)
+}
+
+# Starts oVertaUpdate.exe of `folder` in the background, its output in
+# OUT and ERR; `tool` is then its Linux process, which is Wine's program
+# itself (every step execs the next), so a signal reaches the tool.
+start_windows_tool() {
+  local folder=$1 out=$2 err=$3
+  shift 3
+  (cd "$folder" && exec "$WINE_RUN" "$WINE_PREFIX" ./oVertaUpdate.exe "$@" < /dev/null > "$out" 2> "$err") &
+  tool=$!
+  started+=("$tool")
+}
+
+# Wine turns SIGINT into the console's Ctrl+C, which the tool takes as its
+# quit request: it ends with exit code 0.
+tool_ended_by_interrupt() {
+  local pid=$1 err=$2 code=0
+  kill -INT "$pid" 2> /dev/null || true
+  wait "$pid" || code=$?
+  [ $code = 0 ] || fail "ended with $code, not by its quit request: $(cat "$err")"
+}
+
+wait_for_text() {
+  local file=$1 text=$2
+  for _ in $(seq 1 1500); do
+    grep -qF -- "$text" "$file" 2> /dev/null && return 0
+    sleep 0.02
+  done
+  fail "no \"$text\" in $file: $(cat "$file")"
+}
+
+case $case_name in
+  update)
+    model=${2:?usage: $0 update MODEL}
+    # The image of ovimage's default kernel for the model, by the Linux
+    # ovimage; ovimage.exe must write the very same bytes.
+    # A 6100 shows its device string after its model, and is compared so.
+    shown_after=
+    case $model in
+      6810) extension=681p ;;
+      6100) extension=ovtp shown_after='(Rev.6100)' ;;
+      *) fail "no image extension known for $model" ;;
+    esac
+    image=img.$extension
+    mkdir -p "$work/linux" "$work/image"
+    built=$("$HOST_BUILD/apps/ovimage/ovimage" build "$work/image/$image" --model "$model" --records 200 \
+      --param-crc 0x1234 --param-version 1.2)
+    [[ $built =~ firmware\ CRC\ (0x[0-9A-F]{4}),\ identity\ ([^ ]+)\ ([^ ]+) ]] || fail "ovimage said: $built"
+    target=(-fu1 "-in$image" "-tm${BASH_REMATCH[2]}$shown_after" "-tv${BASH_REMATCH[3]}" "-tc${BASH_REMATCH[1]}" -tpc0x1234 -tpv01.02)
+    windows_station "$work/windows" "$DEVICE_FOLDER/HidBridge.dll"
+    (cd "$work/windows" && "$WINE_RUN" "$WINE_PREFIX" "$OVIMAGE_EXE" build "$image" --model "$model" \
+      --records 200 --param-crc 0x1234 --param-version 1.2 > /dev/null)
+    cmp "$work/image/$image" "$work/windows/$image" || fail "ovimage.exe wrote another image"
+
+    start_ovsim "$model"
+    cp "$work/image/$image" "$work/linux/"
+    ln -s "$HOST_BUILD/apps/devcon/devcon" "$work/linux/devcon"
+    ln -s "$HOST_BUILD/apps/oVerta8350Suite/oVerta8350Suite" "$work/linux/oVerta8350Suite"
+    code=0
+    (cd "$work/linux" && OVERTA_HOME=$work/linux XDG_CONFIG_HOME=$work/linux/config XDG_STATE_HOME=$work/linux/state \
+      OVERTA_DEVICE="sim:$work/sim/ovsim.sock" timeout 120 "$HOST_BUILD/apps/oVertaUpdate/oVertaUpdate" "${target[@]}" < /dev/null > ../linux.out 2>&1) || code=$?
+    [ $code = 1 ] || fail "the Linux run ended with $code: $(cat "$work/linux.out")"
+    "$HOST_BUILD/apps/ovsim/ovsim" --socket "$work/sim/ovsim.sock" show unit > "$work/linux.controller"
+    stop_ovsim
+
+    start_ovsim "$model"
+    code=0
+    OVSIM_SOCKET="tcp:127.0.0.1:$(cat "$work/sim/ovsim.port")" run_windows_tool "$work/windows" "${target[@]}" \
+      > "$work/windows.out" 2>&1 || code=$?
+    [ $code = 1 ] || fail "the Windows run ended with $code: $(cat "$work/windows.out")"
+    grep -qF "Status: Firmware Update Success!" "$work/windows.out" || fail "no success: $(cat "$work/windows.out")"
+    for file in FW_UpdateResult.txt TS_Log.txt; do
+      cmp "$work/linux/$file" "$work/windows/$file" || fail "$file differs: $(diff "$work/linux/$file" "$work/windows/$file")"
+    done
+    # The controller ends in the same state, memory, tables and all: the
+    # same firmware, and the uniformity table (for a model that has one)
+    # built by oVerta8350Suite.exe as by the Linux one.
+    "$HOST_BUILD/apps/ovsim/ovsim" --socket "$work/sim/ovsim.sock" show unit > "$work/windows.controller"
+    grep -qF "version \"${BASH_REMATCH[3]}\"" "$work/windows.controller" \
+      || fail "the controller does not run ${BASH_REMATCH[3]}: $(cat "$work/windows.controller")"
+    cmp "$work/linux.controller" "$work/windows.controller" \
+      || fail "the controllers differ: $(diff "$work/linux.controller" "$work/windows.controller")" ;;
+
+  running)
+    windows_station "$work/station" "$DEVICE_FOLDER/HidBridge.dll"
+    # No ovsim: the first copy waits for a controller.
+    start_windows_tool "$work/station" "$work/first.out" "$work/first.err" -fu1
+    first=$tool
+    wait_for_text "$work/first.out" "No Link"
+    # A Windows console program ends its lines with CR LF.
+    second=$(run_windows_tool "$work/station" -fu1 2>&1) || fail "the second copy ended with $?"
+    [ "$second" = $'[Warning!] OVERTA_UPDATE is already running\r' ] || fail "the second copy said: $second"
+    kill -0 "$first" 2> /dev/null || fail "the first copy ended: $(cat "$work/first.out")"
+    tool_ended_by_interrupt "$first" "$work/first.err" ;;
+
+  broken)
+    printf 'This file is a note about a device library, not a device library itself.\n' > "$work/note.dll"
+    # Each library and the end of the line that says why it is refused.
+    for refused in "$LACKING_DLL|: lacks ordinal 71 (DevIAPWriteBlock); no controller can be reached" \
+                   "$work/note.dll|: cannot be loaded: "; do
+      dll=${refused%%|*} why=${refused#*|}
+      rm -rf "$work/station"
+      windows_station "$work/station" "$dll"
+      start_windows_tool "$work/station" "$work/out" "$work/err" -fu1
+      wait_for_text "$work/out" "Title: oVertaUpdate v2.3.2.7 For ZK-Demo - No Link"
+      tool_ended_by_interrupt "$tool" "$work/err"
+      said=$(grep "oVertaUpdate: device library .*HidBridge.dll: " "$work/err" || true)
+      [ "$(printf '%s' "$said" | grep -c .)" = 1 ] || fail "not said once why $dll is refused: $(cat "$work/err")"
+      [[ $said == *"$why"* ]] || fail "$dll refused with: $said"
+      grep -qF "[oVertaUpdate] Exit." "$work/err" || fail "no normal end: $(cat "$work/err")"
+    done ;;
+
+  *) fail "no case $case_name" ;;
+esac
+failed=0
+echo "PASS: $case_name ${2:-}"

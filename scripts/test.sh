@@ -10,6 +10,11 @@
 # code that allocates once for the life of a process are suppressed in
 # tests/lsan.supp, one commented line each; nothing of ours goes there.
 #
+# Then, except in the sanitizer run, the Windows build and its tests under
+# Wine (scripts/windows.sh: the same sources cross-built for x64 and x86,
+# the x64 tests, the station zips), on top of this build's Linux tools.
+# OVERTA_WINDOWS=0 leaves it out. Each half prints its time.
+#
 # OVERTA_HOLD_REAL_LOCKS=1 (CI sets it) keeps the real single-instance names
 # of oVertaUpdate and oVerta8350Suite bound while the tests run, as a station
 # running both would: the tests must pass beside them. Never set it on a
@@ -40,6 +45,7 @@ else
   build=${OVERTA_BUILD_DIR:-build}
 fi
 
+began=$SECONDS
 cmake -S . -B "$build" "${configure[@]}"
 cmake --build "$build" -j "$(nproc)"
 
@@ -54,6 +60,13 @@ fi
 
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=$?
+echo "== Linux build and tests: $((SECONDS - began)) s"
+
+if [ "${OVERTA_SANITIZE:-}" != 1 ] && [ "${OVERTA_WINDOWS:-1}" != 0 ]; then
+  began=$SECONDS
+  OVERTA_BUILD_DIR=$build bash scripts/windows.sh || status=$?
+  echo "== Windows build and tests: $((SECONDS - began)) s"
+fi
 
 if [ "${OVERTA_SANITIZE:-}" = 1 ]; then
   findings=$(find "$logs" -type f | wc -l)

@@ -22,7 +22,8 @@
 # The Windows tests that drive a simulated controller reach a Linux ovsim
 # over TCP (the tests' own HidBridge.dll), and the process tests compare the
 # Windows tools' runs with the Linux tools': those are built first, in the
-# Linux build folder build/, which is passed as OVERTA_HOST_BUILD.
+# Linux build folder (build/, or OVERTA_BUILD_DIR), which is passed as
+# OVERTA_HOST_BUILD.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -35,10 +36,12 @@ if command -v ccache > /dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 
-if [ ! -e build/CMakeCache.txt ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
+host=${OVERTA_BUILD_DIR:-build}
+if [ ! -e "$host/CMakeCache.txt" ]; then
+  cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 fi
-cmake --build build -j "$(nproc)" --target ovsim oVertaUpdate ovimage devcon oVerta8350Suite
+cmake --build "$host" -j "$(nproc)" --target ovsim oVertaUpdate ovimage devcon oVerta8350Suite
+host=$(cd "$host" && pwd)
 
 tools=(oVertaUpdate oVerta8350Suite ovimage)
 # Release: what a station runs carries no debugging information.
@@ -46,7 +49,7 @@ for build in x64:mingw-x86_64 x86:mingw-i686; do
   arch=${build%%:*}
   toolchain=${build#*:}
   cmake -S . -B "build-windows-$arch" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain.cmake" -DOVERTA_HOST_BUILD="$root/build"
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain.cmake" -DOVERTA_HOST_BUILD="$host"
   if [ "$arch" = x64 ] || [ -n "${OVERTA_WINE32:-}" ]; then
     cmake --build "build-windows-$arch" -j "$(nproc)"
   else

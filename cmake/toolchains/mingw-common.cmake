@@ -27,3 +27,7 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 # Wine, in a prefix of the build folder's own: never the user's ~/.wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR
   ${CMAKE_CURRENT_LIST_DIR}/../../scripts/wine-run.sh ${CMAKE_BINARY_DIR}/wine-prefix)
+
+# A release build carries no symbols: not ours, and not those of the
+# runtime libraries linked in.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

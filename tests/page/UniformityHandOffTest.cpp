@@ -2,11 +2,11 @@
 // started, how its outcome is judged, and the update going on after it.
 #include "UpdateRunFixture.h"
 #include "platform/Paths.h"
+#include "platform/ProcessEnvironment.h"
 #include "tests/support/LoopRun.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <utility>
 
@@ -109,11 +109,13 @@ TEST_F(UniformityHandOffTest, ParametersAndTheChildsOutcome) {
 }
 
 // The real start: a stand-in program at the tool's place in the program
-// folder records what it got and ends with 254, the tool's -2.
+// folder (RecordWordsChild.cpp) records what it got and ends with 254.
 TEST_F(UniformityHandOffTest, RealChildFromTheProgramFolderGetsItsWordsWithoutAShell) {
-    const std::string args = (folder_ / "child-args.txt").string();
-    std::ofstream(ToolPath()) << "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" << args << "'\nexit 254\n";
-    ASSERT_EQ(::chmod(ToolPath().c_str(), 0755), 0);
+    std::filesystem::copy_file(RECORD_WORDS_CHILD, ToolPath());
+    ASSERT_TRUE(platform::SetEnvironmentValue("OVERTA_CHILD_WORDS", (folder_ / "child-args.txt").string()));
+    struct Unset {
+        ~Unset() { platform::UnsetEnvironmentValue("OVERTA_CHILD_WORDS"); }
+    } unset;
     auto page = PageWith(processRunner_);
     page->Settings().Kv8350UniformityThreshold = 15;
     page->Settings().Kv8350UniformityLog = 0;

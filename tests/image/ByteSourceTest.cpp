@@ -39,25 +39,29 @@ TEST(ByteSource, FileAndMemoryReadTheSameWay) {
         {5000, 1, 0, 0},     // beyond the end: allowed, reads nothing
         {0, 1000, 0, 1000},
     };
-    FileSource file(path.string());
-    ASSERT_TRUE(file.IsOpen());
-    SpanSource memory(bytes);
-    for (ByteSource* source : {static_cast<ByteSource*>(&file), static_cast<ByteSource*>(&memory)}) {
-        source->Seek(0);
-        for (const Step& step : steps) {
-            SCOPED_TRACE(::testing::Message() << (source == &file ? "file" : "memory") << " seek " << step.seekTo
-                                            << " ask " << step.ask);
-            if (step.seekTo >= 0) {
-                ASSERT_TRUE(source->Seek(step.seekTo));
+    {
+        FileSource file(path.string());
+        ASSERT_TRUE(file.IsOpen());
+        SpanSource memory(bytes);
+        for (ByteSource* source : {static_cast<ByteSource*>(&file), static_cast<ByteSource*>(&memory)}) {
+            source->Seek(0);
+            for (const Step& step : steps) {
+                SCOPED_TRACE(::testing::Message() << (source == &file ? "file" : "memory") << " seek " << step.seekTo
+                                                << " ask " << step.ask);
+                if (step.seekTo >= 0) {
+                    ASSERT_TRUE(source->Seek(step.seekTo));
+                }
+                std::vector<std::uint8_t> into(step.ask, 0xEE);
+                ASSERT_EQ(source->Read(into), step.expect);
+                EXPECT_TRUE(std::equal(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(step.expect),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(step.from)));
             }
-            std::vector<std::uint8_t> into(step.ask, 0xEE);
-            ASSERT_EQ(source->Read(into), step.expect);
-            EXPECT_TRUE(std::equal(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(step.expect),
-                                   bytes.begin() + static_cast<std::ptrdiff_t>(step.from)));
+            EXPECT_FALSE(source->Seek(-1));
         }
-        EXPECT_FALSE(source->Seek(-1));
     }
-    std::filesystem::remove(path);
+    // Gone once no source holds it (on Windows a file that is still open
+    // stays until its last handle is closed).
+    ASSERT_TRUE(std::filesystem::remove(path));
 
     FileSource missing(path.string());
     EXPECT_FALSE(missing.IsOpen());

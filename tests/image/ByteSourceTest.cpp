@@ -37,6 +37,7 @@ TEST(ByteSource, FileAndMemoryReadTheSameWay) {
         {-1, 5, 1000, 0},    {4, 3, 4, 3},        // at the end, then back
         {995, 20, 995, 5},   // short read at the end
         {5000, 1, 0, 0},     // beyond the end: allowed, reads nothing
+        {(std::int64_t{1} << 32) + 4, 1, 0, 0},  // an offset a 32-bit file offset would wrap to 4
         {0, 1000, 0, 1000},
     };
     {

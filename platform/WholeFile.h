@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -59,6 +60,12 @@ FileRead ReadFile(const std::string& path, std::size_t limit = std::numeric_limi
 // it is missing (ENOENT), not a regular file (EISDIR for a folder, EINVAL
 // for anything else) or cannot be opened.
 int OpenFileForReading(const std::string& path);
+
+// Moves a descriptor of OpenFileForReading to an absolute offset; one beyond
+// the end is allowed (later reads return nothing). False for a negative
+// offset or one the system refuses. Offsets are 64-bit on both systems (the
+// C runtime's lseek on Windows would cut them to 32 bits).
+bool SeekFile(int fd, std::int64_t offset);
 
 // Reads a whole file; empty when it is missing or cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace overta::platform {
 
@@ -64,6 +65,11 @@ int OpenFileForReading(const std::string& path) {
         return -1;
     }
     return fd;
+}
+
+bool SeekFile(int fd, std::int64_t offset) {
+    if (offset < 0 || offset > std::numeric_limits<off_t>::max()) return false;
+    return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content, std::string* error) {

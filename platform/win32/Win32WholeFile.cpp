@@ -7,6 +7,7 @@
 #include <io.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/Paths.h"
 #include "platform/win32/SystemError.h"
@@ -85,6 +86,10 @@ int OpenFileForReading(const std::string& path) {
         return -1;
     }
     return fd;
+}
+
+bool SeekFile(int fd, std::int64_t offset) {
+    return offset >= 0 && ::_lseeki64(fd, offset, SEEK_SET) >= 0;
 }
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view content, std::string* error) {

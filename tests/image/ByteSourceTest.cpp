@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +8,7 @@
 #include "updater/image/ByteSource.h"
 #include "apps/ovimage/ImageWriter.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/UnreadableFiles.h"
 
 namespace overta::image {
 namespace {
@@ -39,27 +37,32 @@ TEST(ByteSource, FileAndMemoryReadTheSameWay) {
         {-1, 5, 1000, 0},    {4, 3, 4, 3},        // at the end, then back
         {995, 20, 995, 5},   // short read at the end
         {5000, 1, 0, 0},     // beyond the end: allowed, reads nothing
+        {(std::int64_t{1} << 32) + 4, 1, 0, 0},  // an offset a 32-bit file offset would wrap to 4
         {0, 1000, 0, 1000},
     };
-    FileSource file(path.string());
-    ASSERT_TRUE(file.IsOpen());
-    SpanSource memory(bytes);
-    for (ByteSource* source : {static_cast<ByteSource*>(&file), static_cast<ByteSource*>(&memory)}) {
-        source->Seek(0);
-        for (const Step& step : steps) {
-            SCOPED_TRACE(::testing::Message() << (source == &file ? "file" : "memory") << " seek " << step.seekTo
-                                            << " ask " << step.ask);
-            if (step.seekTo >= 0) {
-                ASSERT_TRUE(source->Seek(step.seekTo));
+    {
+        FileSource file(path.string());
+        ASSERT_TRUE(file.IsOpen());
+        SpanSource memory(bytes);
+        for (ByteSource* source : {static_cast<ByteSource*>(&file), static_cast<ByteSource*>(&memory)}) {
+            source->Seek(0);
+            for (const Step& step : steps) {
+                SCOPED_TRACE(::testing::Message() << (source == &file ? "file" : "memory") << " seek " << step.seekTo
+                                                << " ask " << step.ask);
+                if (step.seekTo >= 0) {
+                    ASSERT_TRUE(source->Seek(step.seekTo));
+                }
+                std::vector<std::uint8_t> into(step.ask, 0xEE);
+                ASSERT_EQ(source->Read(into), step.expect);
+                EXPECT_TRUE(std::equal(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(step.expect),
+                                       bytes.begin() + static_cast<std::ptrdiff_t>(step.from)));
             }
-            std::vector<std::uint8_t> into(step.ask, 0xEE);
-            ASSERT_EQ(source->Read(into), step.expect);
-            EXPECT_TRUE(std::equal(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(step.expect),
-                                   bytes.begin() + static_cast<std::ptrdiff_t>(step.from)));
+            EXPECT_FALSE(source->Seek(-1));
         }
-        EXPECT_FALSE(source->Seek(-1));
     }
-    std::filesystem::remove(path);
+    // Gone once no source holds it (on Windows a file that is still open
+    // stays until its last handle is closed).
+    ASSERT_TRUE(std::filesystem::remove(path));
 
     FileSource missing(path.string());
     EXPECT_FALSE(missing.IsOpen());
@@ -68,22 +71,27 @@ TEST(ByteSource, FileAndMemoryReadTheSameWay) {
     EXPECT_FALSE(missing.Seek(0));
 }
 
-// Only a regular file opens; a folder or a FIFO is refused at once (a FIFO
-// without a writer would otherwise block the open forever), so the image
-// readers report the file as one that cannot be opened.
-TEST(ByteSource, WhatIsNotARegularFileDoesNotOpen) {
-    const overta::testing::ScopedTestFolder scoped("overta-bytesource");
-    const std::filesystem::path& folder = scoped.Path();
-    std::filesystem::create_directories(folder / "dir.681p");
-    ASSERT_EQ(::mkfifo((folder / "fifo.681p").c_str(), 0600), 0);
-    for (const char* name : {"dir.681p", "fifo.681p"}) {
-        SCOPED_TRACE(name);
-        FileSource source((folder / name).string());
-        EXPECT_FALSE(source.IsOpen());
-        std::vector<std::uint8_t> into(4);
-        EXPECT_EQ(source.Read(into), 0u);
-    }
+// Only a regular file opens; a folder, a FIFO, a device or a file another
+// program holds is refused at once (a FIFO without a writer would otherwise
+// block the open forever), so the image readers report the file as one that
+// cannot be opened.
+class ByteSourceUnreadable : public ::testing::TestWithParam<overta::testing::UnreadableKind> {};
+
+TEST_P(ByteSourceUnreadable, DoesNotOpen) {
+    const overta::testing::ScopedTestFolder folder("overta-bytesource");
+    const overta::testing::UnreadableFile file =
+        overta::testing::MakeUnreadableFile(GetParam(), folder.Path(), ".681p", "image bytes");
+    ASSERT_FALSE(HasFailure());
+    if (!file.skip.empty()) GTEST_SKIP() << file.skip;
+    FileSource source(file.path);
+    EXPECT_FALSE(source.IsOpen());
+    std::vector<std::uint8_t> into(4);
+    EXPECT_EQ(source.Read(into), 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, ByteSourceUnreadable,
+                         ::testing::ValuesIn(overta::testing::UnreadableKinds(overta::testing::Unreadable::AtOpen)),
+                         overta::testing::UnreadableKindName);
 
 }  // namespace
 }  // namespace overta::image

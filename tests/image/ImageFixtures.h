@@ -44,7 +44,9 @@ inline BuiltImage Build(const ImageSpec& spec) {
 inline std::span<const std::string_view> CustomerTable() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n{"KORU", "KORU"};
-        for (int i = 2; i < 179; ++i) n.push_back("C" + std::to_string(i));
+        // append, not "C" + ...: MinGW's GCC 12 warns falsely (-Wrestrict)
+        // about that form in an optimised build.
+        for (int i = 2; i < 179; ++i) n.push_back(std::string("C").append(std::to_string(i)));
         return n;
     }();
     static const std::vector<std::string_view> views(names.begin(), names.end());

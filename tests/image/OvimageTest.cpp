@@ -7,29 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ChildProcess.h"
+#include "tests/support/ProgramRun.h"
 #include "tests/support/TestFolder.h"
 #include "updater/image/BlockImageFormat.h"
 #include "updater/image/ContainerImageFormat.h"
 
 namespace {
 
-struct ProgramRun {
-    int status = -1;
-    std::string output;  // standard output, then standard error
-};
+using overta::testing::ProgramRun;
 
-// Runs ovimage with the words of `arguments` as its arguments (no shell), at
-// most a minute; its output goes to files in `folder`.
+// Runs ovimage with the words of `arguments` as its arguments (no shell); its
+// output goes to files in `folder`.
 ProgramRun Ovimage(const std::string& arguments, const std::filesystem::path& folder) {
     std::vector<std::string> words;
     std::istringstream in(arguments);
     for (std::string word; in >> word;) words.push_back(word);
-    overta::testing::ChildProcess child(OVIMAGE_PATH, words, {}, folder, "ovimage");
-    ProgramRun run;
-    run.status = child.Wait(std::chrono::seconds(60));
-    run.output = child.Out() + child.Err();
-    return run;
+    return overta::testing::RunProgram(OVIMAGE_PATH, words, folder, "ovimage");
 }
 
 void FlipByte(const std::filesystem::path& path, std::size_t at) {

@@ -1,9 +1,8 @@
 #include "shared/IniReader.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/UnreadableFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -99,30 +98,28 @@ TEST_F(IniReaderTest, WritesAreSeenAtOnceByAnotherReader) {
 
 // A settings path that names something unreadable reads as an empty file,
 // without an exception and without waiting, and a write never replaces it.
-TEST_F(IniReaderTest, UnreadableFilesReadAsEmptyAndAreNotReplaced) {
-    const std::filesystem::path fifo = folder_ / "fifo.ini";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::filesystem::path dir = folder_ / "dir.ini";
-    std::filesystem::create_directory(dir);
-    struct Case {
-        const char* what;
-        std::string path;
-    };
-    for (const Case& c : {Case{"folder", dir.string()}, Case{"fifo", fifo.string()},
-                          Case{"read error", std::string("/proc/self/mem")}}) {
-        SCOPED_TRACE(c.what);
-        CIniReader reader(c.path);
-        EXPECT_EQ(reader.ReadValue("AutoRun", "FW_UPDATE_PARAM"), "");
-        EXPECT_TRUE(reader.ListSectionNames()->empty());
-        EXPECT_TRUE(reader.ListSectionEntries("FW_UPDATE_PARAM")->empty());
-        EXPECT_FALSE(reader.HasSection("FW_UPDATE_PARAM"));
-        if (c.path != "/proc/self/mem") {
-            EXPECT_EQ(reader.WriteValue("1", "AutoRun", "FW_UPDATE_PARAM"), 0);
-        }
+class IniReaderUnreadableTest : public IniReaderTest,
+                                public ::testing::WithParamInterface<overta::testing::UnreadableKind> {};
+
+TEST_P(IniReaderUnreadableTest, ReadsAsEmptyAndIsNotReplaced) {
+    // Were it read, AutoRun would be 1.
+    const overta::testing::UnreadableFile file =
+        overta::testing::MakeUnreadableFile(GetParam(), folder_, ".ini", "[FW_UPDATE_PARAM]\r\nAutoRun=1\r\n");
+    ASSERT_FALSE(HasFailure());
+    if (!file.skip.empty()) GTEST_SKIP() << file.skip;
+    CIniReader reader(file.path);
+    EXPECT_EQ(reader.ReadValue("AutoRun", "FW_UPDATE_PARAM"), "");
+    EXPECT_TRUE(reader.ListSectionNames()->empty());
+    EXPECT_TRUE(reader.ListSectionEntries("FW_UPDATE_PARAM")->empty());
+    EXPECT_FALSE(reader.HasSection("FW_UPDATE_PARAM"));
+    if (file.ours) {
+        EXPECT_EQ(reader.WriteValue("1", "AutoRun", "FW_UPDATE_PARAM"), 0);
+        EXPECT_TRUE(file.intact());
     }
-    EXPECT_TRUE(std::filesystem::is_directory(dir));
-    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, IniReaderUnreadableTest, ::testing::ValuesIn(overta::testing::UnreadableKinds()),
+                         overta::testing::UnreadableKindName);
 
 TEST_F(IniReaderTest, WriteIntoAnUnwritableFolderReturnsZero) {
     CIniReader reader((folder_ / "no-such-folder" / "x.ini").string());

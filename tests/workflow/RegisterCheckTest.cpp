@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -12,9 +10,11 @@
 #include <vector>
 
 #include "device/InProcessBridge.h"
+#include "platform/Paths.h"
 #include "platform/VirtualClock.h"
 #include "sim/SimController.h"
 #include "tests/support/MockHidBridge.h"
+#include "tests/support/UnreadableFiles.h"
 #include "tests/workflow/ControllerTables.h"
 #include "tests/workflow/SimFault.h"
 #include "tests/workflow/WorkflowTestSupport.h"
@@ -193,36 +193,37 @@ TEST_F(RegisterCheckFixture, ShortReferenceIsRefusedBeforeAnythingIsWritten) {
 // A reference that cannot be opened is not found (the check passes, nothing
 // is written); one whose read fails part way is refused like a short file.
 // Neither throws nor waits.
-TEST_F(RegisterCheckFixture, AReferenceThatCannotBeReadIsNotFoundOrRefused) {
-    const std::string dir = folder.Path() + "dir.chk";
-    const std::string fifo = folder.Path() + "fifo.chk";
-    std::filesystem::create_directory(dir);
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    struct Case {
-        const char* what;
-        std::string name;  // joined to the program folder, as the setting is
-        bool passes;
-        std::string line;
-    };
-    // "/proc/self/mem" read from its start fails at once (address 0 is never
-    // mapped): a disk that fails in the middle of the file.
+class RegisterCheckUnreadable : public RegisterCheckFixture,
+                                public ::testing::WithParamInterface<overta::testing::UnreadableKind> {};
+
+TEST_P(RegisterCheckUnreadable, ReferenceIsNotFoundOrRefused) {
+    // Were it read, the check would pass with its own line.
+    RegisterFile reference = ControllerState();
+    ChangeBothTables(reference);
+    const overta::testing::UnreadableFile file = overta::testing::MakeUnreadableFile(
+        GetParam(), platform::PathFromUtf8(folder.Path()), ".chk", Bytes(reference));
+    ASSERT_FALSE(HasFailure());
+    if (!file.skip.empty()) GTEST_SKIP() << file.skip;
+    // The name is joined to the program folder, as the setting is; what lies
+    // outside it is reached from there.
     const std::string up = "../../../../../../../../../../../../../../..";
-    const Case cases[] = {
-        {"folder", "dir.chk", true, kNotFound},
-        {"fifo", "fifo.chk", true, kNotFound},
-        {"read error", up + "/proc/self/mem", false, std::string(kCompareFileShortLine)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        output = CapturedOutput{};
-        EXPECT_EQ(Check(c.name), c.passes);
-        EXPECT_EQ(output.debug, std::vector<std::string>{c.line});
-        EXPECT_EQ(output.boxes.size(), c.passes ? 0u : 1u);
-    }
+    const std::string name =
+        file.path.rfind(folder.Path(), 0) == 0 ? file.path.substr(folder.Path().size()) : up + file.path;
+    const bool found = GetParam().fails == overta::testing::Unreadable::AtRead;
+
+    EXPECT_EQ(Check(name), !found);
+    EXPECT_EQ(output.debug, std::vector<std::string>{found ? std::string(kCompareFileShortLine) : kNotFound});
+    EXPECT_EQ(output.boxes.size(), found ? 1u : 0u);
     EXPECT_EQ(Calls(sim::Operation::DevWriteParameter), 0u);
     EXPECT_EQ(Calls(sim::Operation::ResetDevFirmware), 0u);
     EXPECT_FALSE(folder.Exists(kLogName));
+    if (file.ours) {
+        EXPECT_TRUE(file.intact());
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, RegisterCheckUnreadable, ::testing::ValuesIn(overta::testing::UnreadableKinds()),
+                         overta::testing::UnreadableKindName);
 
 TEST_F(RegisterCheckFixture, RewrittenParametersNotAcceptedFailWithTheBox) {
     const RegisterFile before = ControllerState();

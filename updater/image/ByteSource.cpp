@@ -45,8 +45,7 @@ std::size_t FileSource::Read(std::span<std::uint8_t> into) {
 }
 
 bool FileSource::Seek(std::int64_t offset) {
-    if (fd_ < 0 || offset < 0) return false;
-    return ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
+    return fd_ >= 0 && platform::SeekFile(fd_, offset);
 }
 
 }  // namespace overta::image

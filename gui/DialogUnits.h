@@ -13,24 +13,19 @@
 // units (Liberation Sans: 8 x 15, a page 20 pixels too short), so they are
 // not measured from it.
 //
-// Where the visible controls sit inside the 284 x 164 units is the tool's
-// own choice (their order and grouping are fixed): the two group boxes side
-// by side on top, then the Erase and Download bars with their labels and
-// percentages, the wait bar, the banner and the loop count at the bottom.
+// The template itself (its controls and their rectangles) is the page's:
+// updater/page/PageTemplate.h.
 #pragma once
 
 #include <QFont>
 #include <QRect>
 
-#include <string_view>
-#include <vector>
-
-#include "updater/page/PageControls.h"
+#include "updater/page/PageTemplate.h"
 
 namespace overta::gui {
 
-inline constexpr int kTemplateWidth = 284;   // dialog units
-inline constexpr int kTemplateHeight = 164;
+using page::kTemplateHeight;
+using page::kTemplateWidth;
 inline constexpr int kDialogFontPixels = 13;
 
 struct BaseUnits {
@@ -46,18 +41,8 @@ QFont DialogFont();
 
 // A rectangle of dialog units (left, top, width, height) in pixels.
 QRect MapDialogRect(const QRect& units, BaseUnits base);
-
-enum class ItemKind { Group, Label, CentredText, RightText, Bar, SmoothBar, Banner, Button };
-
-struct TemplateItem {
-    int id;  // a control id, or 0 for a label or group box
-    ItemKind kind;
-    const char* text;
-    QRect units;
-    bool visible;
-};
-
-// Every control of the template, visible ones first.
-const std::vector<TemplateItem>& PageTemplate();
+inline QRect MapDialogRect(const page::DialogRect& units, BaseUnits base) {
+    return MapDialogRect(QRect(units.left, units.top, units.width, units.height), base);
+}
 
 }  // namespace overta::gui

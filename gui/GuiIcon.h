@@ -1,5 +1,7 @@
-// Icon 128: the tools' own icon, drawn here (a blue controller face with a
-// white downward arrow: firmware going into the device).
+// Icon 128: the tools' own icon (a blue controller face with a white
+// downward arrow: firmware going into the device), the same file the
+// Windows resources carry (resources/oVertaUpdate.ico), built into the
+// module.
 #pragma once
 
 #include <QIcon>

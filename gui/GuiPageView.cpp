@@ -109,7 +109,7 @@ void GuiPageView::Build() {
         if (item.kind == ItemKind::Group || item.kind == ItemKind::Label) {
             widget->lower();
         }
-        if (item.id != 0) {
+        if (item.id != kNoControlId) {
             widget->setObjectName(QString::number(item.id));
             controls_[item.id] = widget;
             if (item.text) shownTexts_[item.id] = item.text;

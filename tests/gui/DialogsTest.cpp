@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "gui/DialogUnits.h"
+#include "gui/GuiIcon.h"
 #include "gui/GuiDisclaimer.h"
 #include "gui/GuiFileDialog.h"
 #include "gui/GuiMessageBoxes.h"
@@ -303,6 +304,18 @@ TEST_F(DisclaimerWindowTest, StartRunsTheWindowUntilAnsweredAndSaysHowItEnded) {
     EXPECT_TRUE(disclaimer.accepted);
     const auto lines = debug.Lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[oVertaTester] KORU Thread Exit\r\n"), 1);
+}
+
+// The windows' icon is the icon file's: its three sizes, a clear corner, the
+// blue face and the white arrow at its middle.
+TEST(GuiIconTest, TheIconFileGivesEverySizeWithItsFaceAndArrow) {
+    const QIcon icon = ToolIcon();
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
+    const QImage image = icon.pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(48, 48));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(image.pixel(6, 24), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(image.pixel(24, 24), qRgba(255, 255, 255, 255));
 }
 
 TEST(DialogUnitsTest, ConversionFollowsTheFontsBaseUnitsAndRounds) {

@@ -47,8 +47,8 @@ public:
     explicit WindowChecker(GuiPageView& window) : window_(window) {}
     void OnViewChanged(const PageView& view) override {
         ++changes;
-        for (const auto& item : gui::PageTemplate()) {
-            if (item.visible || item.id == 0) continue;
+        for (const auto& item : page::PageTemplate()) {
+            if (item.visible || item.id == page::kNoControlId) continue;
             if (window_.Control(item.id)->isVisible()) hiddenShown.insert(item.id);
         }
         const auto* download = static_cast<const QProgressBar*>(window_.Control(kIdcDownloadBar));
@@ -116,8 +116,8 @@ TEST_F(PageWindowTest, AfterIdentificationTheControlsShowThePagesTextsUnderTheTe
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->count(), 1);
     EXPECT_EQ(tabs->tabText(0), "Update");
-    for (const auto& item : gui::PageTemplate()) {
-        if (!item.visible || item.id == 0) continue;
+    for (const auto& item : page::PageTemplate()) {
+        if (!item.visible || item.id == page::kNoControlId) continue;
         EXPECT_TRUE(window->PageWidget()->rect().contains(window->Control(item.id)->geometry())) << item.id;
     }
 

@@ -1,43 +1,45 @@
-// The update page's controls (dialog template 129) and its private messages.
+// The update page's controls (dialog template 129, ids from the template's
+// table) and its private messages.
 #pragma once
 
 #include "platform/Window.h"
+#include "resources/UpdatePageTemplate.h"
 
 namespace overta::page {
 
 enum ControlId : int {
-    kIdcType = 1000,             // Current Controller: type name
-    kIdcModel = 1001,            // model name
-    kIdcVersion = 1002,          // firmware version
-    kIdcLoadImage = 1003,        // button "Load Image" (hidden)
-    kIdcImageName = 1004,        // image file name (hidden)
-    kIdcGo = 1005,               // button "Go!" (hidden)
-    kIdcFirmwareCrc = 1006,      // controller firmware CRC (hidden)
-    kIdcEraseBar = 1007,         // progress "Erase :"
-    kIdcDownloadBar = 1008,      // progress "Download :"
-    kIdcErasePercent = 1009,
-    kIdcDownloadPercent = 1010,
-    kIdcLoaderMajor = 1011,      // hidden
-    kIdcLoaderMinor = 1012,      // hidden
-    kIdcIapSupport = 1013,       // hidden
-    kIdcImageType = 1014,        // Target Firmware: type
-    kIdcWaitBar = 1015,          // smooth progress: the wait
-    kIdcImageModel = 1016,
-    kIdcStatus = 1017,           // statusText (hidden)
-    kIdcLoopCount = 1018,
-    kIdcImageVersion = 1019,
-    kIdcImageCrc = 1020,         // hidden
-    kIdcImageTouch = 1021,       // hidden
-    kIdcImageInterface = 1022,   // hidden
-    kIdcVerify = 1023,           // button "Read/ Verify FW" (hidden)
-    kIdcErase = 1024,            // button "Erase" (hidden)
-    kIdcTouchSupport = 1025,     // hidden
-    kIdcInterface = 1026,        // hidden
-    kIdcBanner = 1027,           // the status banner
-    kIdcParameterCrc = 1028,     // hidden
-    kIdcParameterVersion = 1029, // hidden
-    kIdcImageParameterCrc = 1030,      // hidden
-    kIdcImageParameterVersion = 1031,  // hidden
+    kIdcType = OVERTA_IDC_TYPE,  // Current Controller: type name
+    kIdcModel = OVERTA_IDC_MODEL,  // model name
+    kIdcVersion = OVERTA_IDC_VERSION,  // firmware version
+    kIdcLoadImage = OVERTA_IDC_LOAD_IMAGE,  // button "Load Image" (hidden)
+    kIdcImageName = OVERTA_IDC_IMAGE_NAME,  // image file name (hidden)
+    kIdcGo = OVERTA_IDC_GO,  // button "Go!" (hidden)
+    kIdcFirmwareCrc = OVERTA_IDC_FIRMWARE_CRC,  // controller firmware CRC (hidden)
+    kIdcEraseBar = OVERTA_IDC_ERASE_BAR,  // progress "Erase :"
+    kIdcDownloadBar = OVERTA_IDC_DOWNLOAD_BAR,  // progress "Download :"
+    kIdcErasePercent = OVERTA_IDC_ERASE_PERCENT,
+    kIdcDownloadPercent = OVERTA_IDC_DOWNLOAD_PERCENT,
+    kIdcLoaderMajor = OVERTA_IDC_LOADER_MAJOR,  // hidden
+    kIdcLoaderMinor = OVERTA_IDC_LOADER_MINOR,  // hidden
+    kIdcIapSupport = OVERTA_IDC_IAP_SUPPORT,  // hidden
+    kIdcImageType = OVERTA_IDC_IMAGE_TYPE,  // Target Firmware: type
+    kIdcWaitBar = OVERTA_IDC_WAIT_BAR,  // smooth progress: the wait
+    kIdcImageModel = OVERTA_IDC_IMAGE_MODEL,
+    kIdcStatus = OVERTA_IDC_STATUS,  // statusText (hidden)
+    kIdcLoopCount = OVERTA_IDC_LOOP_COUNT,
+    kIdcImageVersion = OVERTA_IDC_IMAGE_VERSION,
+    kIdcImageCrc = OVERTA_IDC_IMAGE_CRC,  // hidden
+    kIdcImageTouch = OVERTA_IDC_IMAGE_TOUCH,  // hidden
+    kIdcImageInterface = OVERTA_IDC_IMAGE_INTERFACE,  // hidden
+    kIdcVerify = OVERTA_IDC_VERIFY,  // button "Read/ Verify FW" (hidden)
+    kIdcErase = OVERTA_IDC_ERASE,  // button "Erase" (hidden)
+    kIdcTouchSupport = OVERTA_IDC_TOUCH_SUPPORT,  // hidden
+    kIdcInterface = OVERTA_IDC_INTERFACE,  // hidden
+    kIdcBanner = OVERTA_IDC_BANNER,  // the status banner
+    kIdcParameterCrc = OVERTA_IDC_PARAMETER_CRC,  // hidden
+    kIdcParameterVersion = OVERTA_IDC_PARAMETER_VERSION,  // hidden
+    kIdcImageParameterCrc = OVERTA_IDC_IMAGE_PARAMETER_CRC,  // hidden
+    kIdcImageParameterVersion = OVERTA_IDC_IMAGE_PARAMETER_VERSION,  // hidden
 };
 
 // The texts that the data exchange moves to the controls, in id order.

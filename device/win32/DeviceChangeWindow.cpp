@@ -10,7 +10,6 @@ namespace {
 
 // The HID device interface class, {4D1E55B2-F16F-11CF-88CB-001111000030}.
 constexpr GUID kHidInterfaceClass = {0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-constexpr wchar_t kClassName[] = L"OvertaDeviceChange";
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_DEVICECHANGE) {
@@ -35,9 +34,9 @@ DeviceChangeWindow::DeviceChangeWindow(std::function<void(void* handle)> onRemov
     WNDCLASSW windowClass{};
     windowClass.lpfnWndProc = Procedure;
     windowClass.hInstance = ThisModule();
-    windowClass.lpszClassName = kClassName;
+    windowClass.lpszClassName = kDeviceChangeWindowClass;
     ::RegisterClassW(&windowClass);  // fails harmlessly when registered already
-    const HWND window = ::CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    const HWND window = ::CreateWindowExW(0, kDeviceChangeWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                           windowClass.hInstance, nullptr);
     if (window == nullptr) return;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));

@@ -18,6 +18,10 @@
 
 namespace overta::device {
 
+// The window class of every such window: what a library that stands in for
+// the system's notices looks them up by.
+inline constexpr wchar_t kDeviceChangeWindowClass[] = L"OvertaDeviceChange";
+
 class DeviceChangeWindow {
 public:
     explicit DeviceChangeWindow(std::function<void(void* handle)> onRemoved);

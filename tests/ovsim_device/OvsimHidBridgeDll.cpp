@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "device/HidBridgeOrdinals.h"
+#include "device/win32/DeviceChangeWindow.h"
 #include "ovsim_hidbridge/Guarded.h"
 #include "ovsim_hidbridge/OvsimBridge.h"
 
@@ -81,7 +82,7 @@ std::map<ReportRegistration, std::unique_ptr<ReportForward>> gReports;
 // What the system does when a device whose handle is registered for
 // notification goes away: WM_DEVICECHANGE, sent (never posted: the message
 // carries a pointer) to each registered window. The windows are found by
-// the class the tools register (device/win32/DeviceChangeWindow.cpp),
+// the class the tools register (device/win32/DeviceChangeWindow.h),
 // among the message-only windows of this process; each window itself
 // ignores a handle it does not watch. The send happens on a thread of its
 // own, so a reader thread is never held by a window's thread (which may be
@@ -91,7 +92,7 @@ void SystemRemovalNotice(HidHandle handle) {
     std::thread([handle] {
         std::vector<HWND> windows;
         for (HWND window = nullptr;
-             (window = ::FindWindowExW(HWND_MESSAGE, window, L"OvertaDeviceChange", nullptr)) != nullptr;) {
+             (window = ::FindWindowExW(HWND_MESSAGE, window, overta::device::kDeviceChangeWindowClass, nullptr)) != nullptr;) {
             DWORD process = 0;
             ::GetWindowThreadProcessId(window, &process);
             if (process == ::GetCurrentProcessId()) windows.push_back(window);
@@ -109,11 +110,14 @@ void SystemRemovalNotice(HidHandle handle) {
 }
 
 // The bridge, with the system's notice as its removal listener from the
-// first call that needs it.
+// first call that needs it (a first call that fails to make the bridge
+// leaves the next one to try again).
 overta::device::HidBridge& Bridge() {
-    static std::once_flag told;
-    overta::device::HidBridge& bridge = OvsimBridge();
-    std::call_once(told, [&] { bridge.SetRemovalListener(&SystemRemovalNotice); });
+    static overta::device::HidBridge& bridge = []() -> overta::device::HidBridge& {
+        overta::device::HidBridge& made = OvsimBridge();
+        made.SetRemovalListener(&SystemRemovalNotice);
+        return made;
+    }();
     return bridge;
 }
 

@@ -75,16 +75,9 @@ windows_station() {
   cp "$dll" "$folder"/HidBridge.dll
 }
 
-# Runs oVertaUpdate.exe of `folder` under Wine in that folder; the rest are
-# its arguments. Its console front end reads nothing.
-run_windows_tool() {
-  local folder=$1
-  shift
-  (cd "$folder" && timeout 120 "$WINE_RUN" "$WINE_PREFIX" ./oVertaUpdate.exe "$@" < /dev/null)
-}
-
-# Starts oVertaUpdate.exe of `folder` in the background, its output in
-# OUT and ERR; `tool` is then its Linux process, which is Wine's program
+# Starts oVertaUpdate.exe of `folder` in the background, in that folder,
+# its output in OUT and ERR (its console front end reads nothing); `tool`
+# is then its Linux process, which is Wine's program
 # itself (every step execs the next), so a signal reaches the tool.
 start_windows_tool() {
   local folder=$1 out=$2 err=$3
@@ -92,6 +85,13 @@ start_windows_tool() {
   (cd "$folder" && exec "$WINE_RUN" "$WINE_PREFIX" ./oVertaUpdate.exe "$@" < /dev/null > "$out" 2> "$err") &
   tool=$!
   started+=("$tool")
+}
+
+# Runs oVertaUpdate.exe of `folder` to its end (OUT, ERR and arguments as
+# for start_windows_tool); its exit code is this function's.
+run_windows_tool() {
+  start_windows_tool "$@"
+  wait "$tool"
 }
 
 # Wine turns SIGINT into the console's Ctrl+C, which the tool takes as its
@@ -148,9 +148,9 @@ case $case_name in
 
     start_ovsim "$model"
     code=0
-    OVSIM_SOCKET="tcp:127.0.0.1:$(cat "$work/sim/ovsim.port")" run_windows_tool "$work/windows" "${target[@]}" \
-      > "$work/windows.out" 2>&1 || code=$?
-    [ $code = 1 ] || fail "the Windows run ended with $code: $(cat "$work/windows.out")"
+    OVSIM_SOCKET="tcp:127.0.0.1:$(cat "$work/sim/ovsim.port")" run_windows_tool "$work/windows" \
+      "$work/windows.out" "$work/windows.err" "${target[@]}" || code=$?
+    [ $code = 1 ] || fail "the Windows run ended with $code: $(cat "$work/windows.out" "$work/windows.err")"
     grep -qF "Status: Firmware Update Success!" "$work/windows.out" || fail "no success: $(cat "$work/windows.out")"
     for file in FW_UpdateResult.txt TS_Log.txt; do
       cmp "$work/linux/$file" "$work/windows/$file" || fail "$file differs: $(diff "$work/linux/$file" "$work/windows/$file")"
@@ -171,7 +171,8 @@ case $case_name in
     first=$tool
     wait_for_text "$work/first.out" "No Link"
     # A Windows console program ends its lines with CR LF.
-    second=$(run_windows_tool "$work/station" -fu1 2>&1) || fail "the second copy ended with $?"
+    run_windows_tool "$work/station" "$work/second.out" "$work/second.err" -fu1 || fail "the second copy ended with $?"
+    second=$(cat "$work/second.out" "$work/second.err")
     [ "$second" = $'[Warning!] OVERTA_UPDATE is already running\r' ] || fail "the second copy said: $second"
     kill -0 "$first" 2> /dev/null || fail "the first copy ended: $(cat "$work/first.out")"
     tool_ended_by_interrupt "$first" "$work/first.err" ;;

@@ -8,11 +8,9 @@
 
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/Paths.h"
 #include "platform/ProcessRunner.h"
+#include "platform/WholeFile.h"
 #include "platform/win32/SystemError.h"
 #include "platform/win32/WideText.h"
 
@@ -46,11 +44,6 @@ private:
     HANDLE to_;
 };
 
-std::string Read(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -78,7 +71,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         return run;
     }
     run.status = result.exitCode;
-    run.output = Read(out) + Read(err);
+    run.output = platform::ReadFile(platform::Utf8FromPath(out)).bytes +
+                 platform::ReadFile(platform::Utf8FromPath(err)).bytes;
     return run;
 }
 

@@ -26,14 +26,14 @@ namespace overta::gui {
 using namespace page;
 
 GuiPageView::GuiPageView(CUpdatePage& page, platform::MessageLoop& loop, std::chrono::milliseconds framePeriod)
-    : page_(page), loop_(loop), framePeriod_(framePeriod) {
+    : page_(page), loop_(loop), follower_(*this, framePeriod) {
     trailing_.setSingleShot(true);
     connect(&trailing_, &QTimer::timeout, this, [this] { FollowNow(); });
     setWindowIcon(ToolIcon());
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     Build();
     qApp->installEventFilter(this);
-    Follow(page_.View());
+    follower_.Follow(page_.View(), platform::MonotonicMs());
 }
 
 std::unique_ptr<GuiPageView> GuiPageView::Open(CUpdatePage& page, GuiMessageLoop& loop) {
@@ -112,7 +112,6 @@ void GuiPageView::Build() {
         if (item.id != kNoControlId) {
             widget->setObjectName(QString::number(item.id));
             controls_[item.id] = widget;
-            if (item.text) shownTexts_[item.id] = item.text;
         }
     }
 }
@@ -123,25 +122,17 @@ QWidget* GuiPageView::Control(int id) const {
 }
 
 void GuiPageView::OnViewChanged(const PageView& view) {
-    FollowWaitCursor(view);
-    const auto now = std::chrono::milliseconds(platform::MonotonicMs());
-    if (framePeriod_.count() == 0 || now - lastFollow_ >= framePeriod_) {
-        Follow(view);
-        return;
-    }
-    if (!behind_) {
-        behind_ = true;
-        trailing_.start(static_cast<int>(framePeriod_.count()));
+    if (follower_.Changed(view, platform::MonotonicMs())) {
+        trailing_.start(static_cast<int>(follower_.FramePeriod().count()));
     }
 }
 
 void GuiPageView::FollowNow() {
-    if (behind_) Follow(page_.View());
+    trailing_.stop();
+    follower_.FollowNow(page_.View(), platform::MonotonicMs());
 }
 
-void GuiPageView::FollowWaitCursor(const PageView& view) {
-    const bool waiting = view.WaitCursorDepth() > 0;
-    if (waiting == waitCursorShown_) return;
+void GuiPageView::ShowWaitCursor(bool waiting) {
     waitCursorShown_ = waiting;
     if (waiting) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -150,51 +141,27 @@ void GuiPageView::FollowWaitCursor(const PageView& view) {
     }
 }
 
-void GuiPageView::Follow(const PageView& view) {
-    behind_ = false;
-    trailing_.stop();
-    lastFollow_ = std::chrono::milliseconds(platform::MonotonicMs());
-    FollowWaitCursor(view);
-    for (const ControlId id : kTextControls) {
-        const std::string& text = view.Text(id);
-        auto& shown = shownTexts_[id];
-        if (shown == text) continue;
-        shown = text;
-        if (auto* label = qobject_cast<QLabel*>(Control(id))) label->setText(QString::fromStdString(text));
-        ++updates_;
-    }
-    for (const ControlId id : {kIdcEraseBar, kIdcDownloadBar, kIdcWaitBar}) {
-        const ProgressBar& bar = view.Progress(id);
-        const auto shown = shownBars_.find(id);
-        if (shown != shownBars_.end() && shown->second == bar) continue;
-        shownBars_[id] = bar;
-        auto* widget = static_cast<QProgressBar*>(Control(id));
-        widget->setRange(bar.lower, bar.upper);
-        widget->setValue(bar.position);
-        ++updates_;
-    }
-    for (const ControlId id : {kIdcLoadImage, kIdcGo, kIdcVerify, kIdcErase}) {
-        const bool enabled = view.IsEnabled(id);
-        const auto shown = shownEnabled_.find(id);
-        if (shown != shownEnabled_.end() && shown->second == enabled) continue;
-        shownEnabled_[id] = enabled;
-        Control(id)->setEnabled(enabled);
-        ++updates_;
-    }
-    if (view.Title() != shownTitle_) {
-        shownTitle_ = view.Title();
-        setWindowTitle(QString::fromStdString(shownTitle_));
-        ++updates_;
-    }
-    if (view.TopMost() != shownTopMost_) {
-        shownTopMost_ = view.TopMost();
-        const bool wasVisible = isVisible();
-        setWindowFlag(Qt::WindowStaysOnTopHint, shownTopMost_);
-        if (wasVisible) show();  // a changed window flag hides the window
-        ++updates_;
-    }
-    banner_->Show(view.GetBanner());
+void GuiPageView::ShowText(ControlId id, const std::string& text) {
+    if (auto* label = qobject_cast<QLabel*>(Control(id))) label->setText(QString::fromStdString(text));
 }
+
+void GuiPageView::ShowBar(ControlId id, const ProgressBar& bar) {
+    auto* widget = static_cast<QProgressBar*>(Control(id));
+    widget->setRange(bar.lower, bar.upper);
+    widget->setValue(bar.position);
+}
+
+void GuiPageView::ShowEnabled(ControlId id, bool enabled) { Control(id)->setEnabled(enabled); }
+
+void GuiPageView::ShowTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
+
+void GuiPageView::ShowTopMost(bool topMost) {
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+    if (wasVisible) show();  // a changed window flag hides the window
+}
+
+void GuiPageView::ShowBanner(const page::Banner& banner) { banner_->Show(banner); }
 
 bool GuiPageView::eventFilter(QObject* watched, QEvent* event) {
     // The page looks at every key-down of its window before the window's own

@@ -2,14 +2,9 @@
 // "Update", laid out from dialog template 129 (DialogUnits.h), following the
 // page's view. What it shows comes only from the view: texts, bars, which
 // buttons are enabled, the title, always-on-top, the banner and the wait
-// cursor. It follows at most once per frame (kFramePeriod): a download
-// changes the view for every record, thousands of times a second, and a
-// window that repainted each of them would cost more than the record
-// itself. A change within a frame of the last one is shown when the frame
-// is over (with the next change, or by a timer when the loop is idle).
-// Following, it updates only the controls whose value changed, so a download
-// repaints its bar and percentage, not the page. The wait cursor follows at
-// once.
+// cursor, set when and as the page's ViewFollower says (once per frame, only
+// what changed; a change left behind is shown by a timer when the loop is
+// idle).
 //
 // Keys go to the page's own key handler first (Ctrl+Alt+L, Ctrl+Alt+U).
 // Closing the sheet (its close box, OK or Cancel) asks the loop to quit with
@@ -28,6 +23,7 @@
 #include <string>
 
 #include "updater/page/PageView.h"
+#include "updater/page/ViewFollower.h"
 
 class QLabel;
 class QProgressBar;
@@ -46,9 +42,9 @@ namespace overta::gui {
 class GuiBanner;
 class GuiMessageLoop;
 
-class GuiPageView final : public QDialog, public page::PageViewObserver {
+class GuiPageView final : public QDialog, public page::PageViewObserver, private page::FollowingWindow {
 public:
-    static constexpr std::chrono::milliseconds kFramePeriod{40};
+    static constexpr std::chrono::milliseconds kFramePeriod = page::ViewFollower::kFramePeriod;
 
     // framePeriod 0: follow every change at once (the tests that check the
     // window after each change).
@@ -73,7 +69,7 @@ public:
     QWidget* PageWidget() const { return pageWidget_; }
     GuiBanner& Banner() const { return *banner_; }
     // How many times a control's shown value was set since the window was made.
-    int ControlUpdates() const { return updates_; }
+    int ControlUpdates() const { return follower_.Updates(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -83,9 +79,15 @@ protected:
 
 private:
     void Build();
-    void Follow(const page::PageView& view);
-    void FollowWaitCursor(const page::PageView& view);
     void RequestClose();
+
+    void ShowText(page::ControlId id, const std::string& text) override;
+    void ShowBar(page::ControlId id, const page::ProgressBar& bar) override;
+    void ShowEnabled(page::ControlId id, bool enabled) override;
+    void ShowTitle(const std::string& title) override;
+    void ShowTopMost(bool topMost) override;
+    void ShowBanner(const page::Banner& banner) override;
+    void ShowWaitCursor(bool waiting) override;
 
     page::CUpdatePage& page_;
     platform::MessageLoop& loop_;
@@ -93,16 +95,8 @@ private:
     QWidget* pageWidget_ = nullptr;
     GuiBanner* banner_ = nullptr;
     std::map<int, QWidget*> controls_;
-    std::map<int, std::string> shownTexts_;
-    std::map<int, page::ProgressBar> shownBars_;
-    std::map<int, bool> shownEnabled_;
-    std::string shownTitle_;
-    bool shownTopMost_ = false;
     bool waitCursorShown_ = false;
-    int updates_ = 0;
-    std::chrono::milliseconds framePeriod_;
-    std::chrono::milliseconds lastFollow_{};
-    bool behind_ = false;  // the view changed since the window last followed
+    page::ViewFollower follower_;
     QTimer trailing_;
 };
 

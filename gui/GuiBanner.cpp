@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "gui/GuiColour.h"
 #include "gui/GuiFonts.h"
 #include "updater/page/PageControls.h"
 
@@ -11,16 +12,6 @@ namespace {
 constexpr int kBannerFontHeight = 20;
 constexpr int kBannerFontWeight = 700;
 }  // namespace
-
-std::optional<QColor> BannerFill(page::BannerColour colour) {
-    switch (colour) {
-        case page::BannerColour::Blue: return QColor(0, 0, 255);
-        case page::BannerColour::Green: return QColor(0, 128, 0);
-        case page::BannerColour::Red: return QColor(255, 0, 0);
-        case page::BannerColour::None: break;
-    }
-    return std::nullopt;
-}
 
 QFont BannerFont() { return LogicalFont("Arial", kBannerFontHeight, kBannerFontWeight); }
 
@@ -44,18 +35,13 @@ void GuiBanner::Render() {
         image_.fill(palette().window().color());
     }
     if (image_.isNull()) return;
-    const auto fill = BannerFill(banner_.colour);
-    if (fill) {
+    if (const auto fill = page::BannerFill(banner_.colour)) {
         QPainter painter(&image_);
-        painter.fillRect(image_.rect(), *fill);
+        painter.fillRect(image_.rect(), ToQColor(*fill));
         painter.setFont(font_);
         painter.setPen(Qt::white);
-        // One line: the status text's own line break ("Device installed.\r\n")
-        // is not a second line.
-        QString text = QString::fromStdString(banner_.text);
-        text.remove('\r');
-        text.replace('\n', ' ');
-        painter.drawText(image_.rect(), Qt::AlignCenter | Qt::TextSingleLine, text.trimmed());
+        painter.drawText(image_.rect(), Qt::AlignCenter | Qt::TextSingleLine,
+                         QString::fromStdString(page::BannerLine(banner_.text)));
     }
     update();
 }

@@ -17,9 +17,6 @@
 
 namespace overta::gui {
 
-// The fill of a banner colour; nullopt for None (nothing is filled).
-std::optional<QColor> BannerFill(page::BannerColour colour);
-
 QFont BannerFont();
 
 class GuiBanner final : public QWidget {

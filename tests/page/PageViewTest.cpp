@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 namespace overta::page {
 namespace {
@@ -53,6 +55,37 @@ TEST(PageView, SettersKeepEveryControlAndTellOnlyOfChanges) {
         EXPECT_EQ(view.Progress(id), ProgressBar{});
         EXPECT_TRUE(view.IsEnabled(id));
     }
+}
+
+TEST(BannerTest, EachColourHasItsFillAndTheTextIsShownOnOneLine) {
+    const struct {
+        BannerColour colour;
+        std::optional<platform::Rgb> fill;
+    } fills[] = {
+        {BannerColour::Blue, platform::Rgb{0, 0, 255}},
+        {BannerColour::Green, platform::Rgb{0, 128, 0}},
+        {BannerColour::Red, platform::Rgb{255, 0, 0}},
+        {BannerColour::None, std::nullopt},
+    };
+    for (const auto& c : fills) {
+        const auto fill = BannerFill(c.colour);
+        ASSERT_EQ(fill.has_value(), c.fill.has_value());
+        if (fill) {
+            EXPECT_EQ(std::tuple(fill->red, fill->green, fill->blue),
+                      std::tuple(c.fill->red, c.fill->green, c.fill->blue));
+        }
+    }
+    const struct {
+        const char* text;
+        const char* line;
+    } lines[] = {
+        {"Device installed.\r\n", "Device installed."},
+        {"Verify Pass!", "Verify Pass!"},
+        {"Firmware update\r\nFAIL!\r\n", "Firmware update FAIL!"},
+        {"  \r\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : lines) EXPECT_EQ(BannerLine(c.text), c.line) << c.text;
 }
 
 }  // namespace

@@ -113,4 +113,25 @@ void PageView::Changed() {
     for (auto* observer : observers_) observer->OnViewChanged(*this);
 }
 
+std::optional<platform::Rgb> BannerFill(BannerColour colour) {
+    switch (colour) {
+        case BannerColour::Blue: return platform::Rgb{0, 0, 255};
+        case BannerColour::Green: return platform::Rgb{0, 128, 0};
+        case BannerColour::Red: return platform::Rgb{255, 0, 0};
+        case BannerColour::None: break;
+    }
+    return std::nullopt;
+}
+
+std::string BannerLine(std::string_view text) {
+    std::string line;
+    for (const char c : text) {
+        if (c == '\r') continue;
+        line += c == '\n' ? ' ' : c;
+    }
+    const auto first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace overta::page

@@ -8,6 +8,7 @@
 // sets directly, as it would on the desktop.
 #pragma once
 
+#include "platform/Rgb.h"
 #include "updater/page/PageControls.h"
 
 #include <array>
@@ -15,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace overta::page {
@@ -38,6 +40,14 @@ struct Banner {
     std::string text;
     friend bool operator==(const Banner&, const Banner&) = default;
 };
+
+// The fill of a banner colour; nullopt for None (nothing is filled: the
+// banner keeps what it showed).
+std::optional<platform::Rgb> BannerFill(BannerColour colour);
+
+// The banner's text as its one line shows it: the status text's own line
+// break ("Device installed.\r\n") is not a second line, nor drawn.
+std::string BannerLine(std::string_view text);
 
 class PageView;
 

@@ -1,6 +1,5 @@
 #include "apps/frontend/FrontEndChoice.h"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace overta::frontend {
@@ -41,13 +40,26 @@ std::optional<FrontEndChoice> WindowTarget(const UiSettings& s) {
 
 }  // namespace
 
-std::optional<FrontEndChoice> ChooseFrontEnd(const UiSettings& settings, std::string* error) {
-    const std::string_view choice = settings.ui ? settings.ui : "";
-    if (choice == "console") return FrontEndChoice{};
-    if (!choice.empty() && choice != "gui") {
+namespace {
+
+// OVERTA_UI's value when it names a front end (empty when unset); nullopt
+// with `error` set when it names none.
+std::optional<std::string_view> UiValue(const char* ui, std::string* error) {
+    const std::string_view choice = ui ? ui : "";
+    if (!choice.empty() && choice != "console" && choice != "gui") {
         if (error) *error = "OVERTA_UI=" + std::string(choice) + " is not a front end (console or gui)";
         return std::nullopt;
     }
+    return choice;
+}
+
+}  // namespace
+
+std::optional<FrontEndChoice> ChooseFrontEnd(const UiSettings& settings, std::string* error) {
+    const auto value = UiValue(settings.ui, error);
+    if (!value) return std::nullopt;
+    const std::string_view choice = *value;
+    if (choice == "console") return FrontEndChoice{};
     const std::optional<FrontEndChoice> windows = WindowTarget(settings);
     if (choice.empty()) return windows ? *windows : FrontEndChoice{};
     if (windows) return windows;
@@ -60,10 +72,13 @@ std::optional<FrontEndChoice> ChooseFrontEnd(const UiSettings& settings, std::st
     return std::nullopt;
 }
 
-std::optional<FrontEndChoice> ChooseFrontEnd(std::string* error) {
-    return ChooseFrontEnd({std::getenv(kUiVariable), std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
-                           std::getenv("WAYLAND_DISPLAY")},
-                          error);
+std::optional<FrontEndChoice> ChooseDesktopFrontEnd(const char* ui, bool desktopAnswers, std::string* error) {
+    const auto value = UiValue(ui, error);
+    if (!value) return std::nullopt;
+    if (*value == "console" || (value->empty() && !desktopAnswers)) return FrontEndChoice{};
+    if (desktopAnswers) return FrontEndChoice{FrontEndKind::Gui, ""};
+    if (error) *error = "OVERTA_UI=gui but no desktop to show windows on";
+    return std::nullopt;
 }
 
 }  // namespace overta::frontend

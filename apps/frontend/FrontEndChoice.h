@@ -13,6 +13,10 @@
 //
 // "gui" without a display, or any other value, is an error: a station
 // configured for windows must not fall back to the terminal unnoticed.
+//
+// On Windows the windows are the system's own, and the display is the
+// desktop: a process that can make a top-level window has one (a service,
+// or Wine without a display, has none). The rest of the rule is the same.
 #pragma once
 
 #include <optional>
@@ -44,7 +48,10 @@ struct UiSettings {
 // nullopt with `error` set to one line when the choice cannot be made.
 std::optional<FrontEndChoice> ChooseFrontEnd(const UiSettings& settings, std::string* error);
 
-// ChooseFrontEnd with the process's environment.
+// The same rule on Windows: `ui` is OVERTA_UI's value (nullptr: unset).
+std::optional<FrontEndChoice> ChooseDesktopFrontEnd(const char* ui, bool desktopAnswers, std::string* error);
+
+// The choice with the process's environment (and, on Windows, its desktop).
 std::optional<FrontEndChoice> ChooseFrontEnd(std::string* error);
 
 }  // namespace overta::frontend

@@ -72,5 +72,33 @@ TEST(FrontEndChoiceTest, TheErrorsSayWhatIsWrongOnOneLine) {
     }
 }
 
+// On Windows the display is the desktop: the same rule, the windows being
+// the system's own.
+TEST(FrontEndChoiceTest, OnWindowsTheDesktopTakesThePlaceOfTheDisplay) {
+    const FrontEndChoice console{};
+    const FrontEndChoice windows{FrontEndKind::Gui, ""};
+    const struct {
+        const char* ui;
+        bool desktop;
+        std::optional<FrontEndChoice> expected;
+        const char* error;
+    } cases[] = {
+        {nullptr, true, windows, ""},
+        {"", true, windows, ""},
+        {nullptr, false, console, ""},
+        {"console", true, console, ""},
+        {"console", false, console, ""},
+        {"gui", true, windows, ""},
+        {"gui", false, std::nullopt, "OVERTA_UI=gui but no desktop to show windows on"},
+        {"win32", true, std::nullopt, "OVERTA_UI=win32 is not a front end (console or gui)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.ui ? c.ui : "(unset)") + (c.desktop ? " with a desktop" : " without"));
+        std::string error;
+        EXPECT_EQ(ChooseDesktopFrontEnd(c.ui, c.desktop, &error), c.expected);
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 }  // namespace
 }  // namespace overta::frontend

@@ -40,7 +40,7 @@ host=${OVERTA_BUILD_DIR:-build}
 if [ ! -e "$host/CMakeCache.txt" ]; then
   cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 fi
-cmake --build "$host" -j "$(nproc)" --target ovsim oVertaUpdate ovimage devcon oVerta8350Suite
+cmake --build "$host" -j "$(nproc)" --target ovsim oVertaUpdate ovimage devcon oVerta8350Suite ovhistory
 host=$(cd "$host" && pwd)
 
 tools=(oVertaUpdate oVerta8350Suite ovimage)

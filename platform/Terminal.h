@@ -34,4 +34,10 @@ std::optional<char> ReadOneKey(int fd);
 // and show UTF-8; false when `fd` is no terminal.
 bool PrepareTerminalOutput(int fd);
 
+// Output to `fd` goes out byte for byte, as the program wrote it. Windows'
+// C runtime otherwise writes every "\n" as CR LF: a CR LF inside a text
+// (an update log in a CSV field) would come out as CR CR LF, and the same
+// report would differ by the system that printed it.
+void WriteOutputAsIs(int fd);
+
 }  // namespace overta::platform

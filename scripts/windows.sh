@@ -2,15 +2,17 @@
 # The Windows build: installs what is missing, cross-builds the tools with
 # MinGW-w64 for x64 (build-windows-x64/) and x86 (build-windows-x86/), runs
 # the x64 tests under Wine in a Wine prefix of the build folder's own, and
-# packs the station zips:
+# packs the station zips and installers:
 #
-#   dist/overta-tools-<version>-win64.zip   for a 64-bit HidBridge.dll
-#   dist/overta-tools-<version>-win32.zip   for a 32-bit HidBridge.dll
+#   dist/overta-tools-<version>-win64.zip and .msi   for a 64-bit HidBridge.dll
+#   dist/overta-tools-<version>-win32.zip and .msi   for a 32-bit HidBridge.dll
 #
-# each with oVertaUpdate.exe, oVerta8350Suite.exe, ovimage.exe and the
-# station's README.txt (docs/windows-station.txt); never the tests' own
-# HidBridge.dll or devcon.exe. A zip is packed only when every executable in
-# it imports system DLLs alone. Exits non-zero when anything fails.
+# each with oVertaUpdate.exe, oVerta8350Suite.exe, ovimage.exe, ovhistory.exe
+# and the station's README.txt (docs/windows-station.txt); never the tests'
+# own HidBridge.dll or devcon.exe. A zip is packed only when every executable
+# in it imports system DLLs alone; the installer (installer/, built with
+# wixl) holds the same files and is checked with msiinfo
+# (installer/check-msi.sh). Exits non-zero when anything fails.
 #
 # The x86 build makes the shipped tools only: its tests need a kernel that
 # runs 32-bit programs and Wine's 32-bit side (Debian's wine32, of the i386
@@ -40,10 +42,10 @@ host=${OVERTA_BUILD_DIR:-build}
 if [ ! -e "$host/CMakeCache.txt" ]; then
   cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}"
 fi
-cmake --build "$host" -j "$(nproc)" --target ovsim oVertaUpdate ovimage devcon oVerta8350Suite
+cmake --build "$host" -j "$(nproc)" --target ovsim oVertaUpdate ovimage devcon oVerta8350Suite ovhistory
 host=$(cd "$host" && pwd)
 
-tools=(oVertaUpdate oVerta8350Suite ovimage)
+tools=(oVertaUpdate oVerta8350Suite ovimage ovhistory)
 # Release: what a station runs carries no debugging information.
 for build in x64:mingw-x86_64 x86:mingw-i686; do
   arch=${build%%:*}
@@ -104,6 +106,13 @@ pack() {
   (cd "$stage" && cmake -E tar cf "$zip" --format=zip -- "${tools[@]/%/.exe}" README.txt)
   echo "packed $zip"
 }
-pack build-windows-x64 x86_64-w64-mingw32-objdump win64 || status=1
-pack build-windows-x86 i686-w64-mingw32-objdump win32 || status=1
+# The installer of the same files as the zip, from the zip's folder.
+pack_msi() {
+  local build=$1 arch=$2 msi=$root/dist/overta-tools-$version-$3.msi
+  rm -f "$msi"
+  installer/build-msi.sh "$arch" "$version" "$root/$build/zip" "$msi" && installer/check-msi.sh "$msi" "$arch" "$version" \
+    && echo "packed $msi"
+}
+pack build-windows-x64 x86_64-w64-mingw32-objdump win64 && pack_msi build-windows-x64 x64 win64 || status=1
+pack build-windows-x86 i686-w64-mingw32-objdump win32 && pack_msi build-windows-x86 x86 win32 || status=1
 exit $status

@@ -18,11 +18,16 @@
 // UTC, --to exclusive). Lists and stats are tables on a terminal and CSV
 // otherwise. `serve` is the line's page (LinePageServer) on 127.0.0.1:8350
 // unless --listen says otherwise, until SIGINT or SIGTERM. Exit codes: 0
-// done, 1 the history could not be read, the run was not found or the page
-// could not listen, 2 a wrong command line.
+// done, 1 the history could not be read, the run was not found, the page
+// could not listen or the build lacks what the command needs, 2 a wrong
+// command line.
+//
+// The Windows build reads the station's file only: `sync`, `serve` and a
+// postgresql:// history say why not there, and where they are done instead
+// (LineCommands.h). Its output is the same bytes as on Linux, so a report
+// or an export reads the same whichever system printed it.
+#include "apps/ovhistory/LineCommands.h"
 #include "history/HistoryLocation.h"
-#include "history/LinePageServer.h"
-#include "history/PostgresHistory.h"
 #include "history/ReportFormat.h"
 #include "history/ReportJson.h"
 #include "history/RunOwner.h"
@@ -30,25 +35,19 @@
 #include "history/RunStats.h"
 #include "history/SqliteHistory.h"
 #include "history/StationHistory.h"
-#include "platform/StopRequests.h"
+#include "platform/Terminal.h"
 
 #include <CLI/CLI.hpp>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 namespace {
 
 using namespace overta::history;
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+using namespace overta::ovhistory;
 
 struct Options {
     std::string where;
@@ -96,7 +95,7 @@ StoreChoice ChooseStore(const Options& o) {
 }
 
 std::unique_ptr<HistoryStore> OpenStore(const StoreChoice& choice) {
-    if (!choice.serverUrl.empty()) return std::make_unique<PostgresHistory>(choice.serverUrl, 0, StoreAccess::Read);
+    if (!choice.serverUrl.empty()) return OpenServerHistory(choice.serverUrl);
     return std::make_unique<SqliteHistory>(choice.sqlitePath, StoreAccess::Read);
 }
 
@@ -125,7 +124,7 @@ Form ChosenForm(const Options& o) {
     if (o.json) return Form::Json;
     if (o.csv) return Form::Csv;
     if (o.table) return Form::Table;
-    return ::isatty(STDOUT_FILENO) != 0 ? Form::Table : Form::Csv;
+    return overta::platform::IsTerminal(overta::platform::kStandardOutput) ? Form::Table : Form::Csv;
 }
 
 void PrintRows(const ReportRows& rows, Form form) {
@@ -218,77 +217,6 @@ int Stats(HistoryStore& store, const Options& o) {
     return kExitOk;
 }
 
-int Sync(const Options& o) {
-    const HistoryLocation env = HistoryLocationFromEnvironment();
-    const std::string url = o.syncTo.empty() ? env.serverUrl : o.syncTo;
-    if (!IsServerUrl(url)) {
-        std::cerr << "ovhistory: sync needs a server: --to postgresql://... or OVERTA_HISTORY\n";
-        return kExitUsage;
-    }
-    if (env.sqlitePath.empty()) throw HistoryError("no station history: neither XDG_STATE_HOME nor HOME is set");
-    SqliteHistory local(env.sqlitePath);
-    const SyncResult result = SyncOutbox(local, url, 0);
-    std::cout << "sent " << result.sent << " record(s), " << result.left << " left in the outbox\n";
-    // Every record kept aside, this sync's and earlier ones: none of them is
-    // on the server.
-    const auto aside = local.SetAsideRecords();
-    if (!aside.empty()) {
-        std::cout << aside.size() << " record(s) refused by the server, kept aside:\n";
-        for (const auto& r : aside) std::cout << "  " << r.runId << "  " << r.why << "\n";
-    }
-    if (!result.error.empty()) std::cerr << "ovhistory: " << result.error << "\n";
-    return result.error.empty() && aside.empty() ? kExitOk : kExitFailed;
-}
-
-// The line's page until SIGINT or SIGTERM (platform/StopRequests.h: taken
-// on a thread of their own, which stops the server from outside a signal
-// handler; made before the server's threads start, which inherit that).
-int Serve(const Options& o) {
-    std::string host;
-    int port = 0;
-    if (!ParseListenAddress(o.listen, host, port)) {
-        std::cerr << "ovhistory: --listen takes HOST:PORT, [IPv6]:PORT, port 0 to 65535 (0: any free one)\n";
-        return kExitUsage;
-    }
-    const StoreChoice choice = ChooseStore(o);
-    HistorySource source{choice.serverUrl.empty() ? "sqlite:" + choice.sqlitePath : MaskedUrl(choice.serverUrl),
-                         choice.sqlitePath, [choice] { return OpenStore(choice); }};
-    const std::string shown = source.shown;
-
-    std::atomic<bool> signalled{false};
-    std::atomic<LinePageServer*> serving{nullptr};
-    overta::platform::StopRequests stopRequests([&] {
-        signalled = true;
-        if (LinePageServer* running = serving.load()) running->Stop();
-    });
-
-    LinePageServer server(std::move(source), StationName());
-    int bound = 0;
-    try {
-        bound = server.Bind(host, port);
-    } catch (const std::runtime_error& e) {
-        std::cerr << "ovhistory: " << e.what() << "\n";
-        return kExitFailed;
-    }
-    if (!IsLoopbackHost(host))
-        std::cerr << "ovhistory: warning: the page is open to other machines on " << host
-                  << " without a login; the README shows how to put it behind the line's web server instead\n";
-    if (const std::string why = server.Check(); !why.empty())
-        std::cerr << "ovhistory: the history cannot be read yet (the page says so until it can): " << why << "\n";
-    const std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    std::cout << "ovhistory: the line's page is at http://" << shownHost << ":" << bound << "/ (history: " << shown
-              << ")" << std::endl;
-
-    serving = &server;
-    const bool served = !signalled && server.Serve();
-    serving = nullptr;
-    if (!served && !signalled) {
-        std::cerr << "ovhistory: the server stopped: it could not listen on " << shownHost << ":" << bound << "\n";
-        return kExitFailed;
-    }
-    return kExitOk;
-}
-
 // A password on the command line is in the process list for every user.
 void WarnOfPassword(const std::string& url, const char* option) {
     if (UrlHasPassword(url))
@@ -300,6 +228,8 @@ void WarnOfPassword(const std::string& url, const char* option) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    overta::platform::PrepareTerminalOutput(overta::platform::kStandardOutput);
+    overta::platform::WriteOutputAsIs(overta::platform::kStandardOutput);
     CLI::App app{"ovhistory: the line's record of every oVertaUpdate run"};
     app.require_subcommand(1, 1);
     // --history and --local are the whole tool's, yet typed after the
@@ -349,8 +279,14 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     try {
-        if (sync->parsed()) return Sync(o);
-        if (serve->parsed()) return Serve(o);
+        if (sync->parsed()) return Sync(o.syncTo);
+        if (serve->parsed())
+            return Serve(o.listen, [&o] {
+                const StoreChoice choice = ChooseStore(o);
+                return HistorySource{
+                    choice.serverUrl.empty() ? "sqlite:" + choice.sqlitePath : MaskedUrl(choice.serverUrl),
+                    choice.sqlitePath, [choice] { return OpenStore(choice); }};
+            });
         auto store = OpenStore(ChooseStore(o));
         if (list->parsed()) return List(*store, o);
         if (show->parsed()) return Show(*store, o);

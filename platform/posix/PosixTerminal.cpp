@@ -49,4 +49,7 @@ std::optional<char> ReadOneKey(int fd) {
 // Terminals here take control sequences and UTF-8 as they are.
 bool PrepareTerminalOutput(int fd) { return IsTerminal(fd); }
 
+// A POSIX system never changes the bytes written.
+void WriteOutputAsIs(int) {}
+
 }  // namespace overta::platform

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 
 namespace overta::platform {
 
@@ -83,6 +85,11 @@ bool PrepareTerminalOutput(int fd) {
     ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     ::SetConsoleOutputCP(CP_UTF8);
     return true;
+}
+
+void WriteOutputAsIs(int fd) {
+    std::fflush(nullptr);
+    ::_setmode(fd, _O_BINARY);
 }
 
 }  // namespace overta::platform

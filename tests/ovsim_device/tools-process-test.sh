@@ -8,7 +8,14 @@
 #                   both end with exit code 1, and FW_UpdateResult.txt and
 #                   TS_Log.txt are byte for byte the same. A model that
 #                   builds a uniformity table runs oVerta8350Suite.exe from
-#                   the tool's folder, which must build it.
+#                   the tool's folder, which must build it. The run that
+#                   oVertaUpdate.exe keeps in its station history file reads
+#                   the same through ovhistory.exe as through the Linux
+#                   ovhistory: every listing, record and export, byte for
+#                   byte.
+#   ovhistory       ovhistory.exe refuses what the Windows build lacks (sync,
+#                   serve, a postgresql:// history) with one line and exit
+#                   code 1, and a wrong command line as the Linux one does.
 #   running         a second oVertaUpdate.exe says the first is running and
 #                   ends with 0; the first runs on until asked to end.
 #   broken          a HidBridge.dll that lacks an ordinal or is no library:
@@ -17,8 +24,8 @@
 #
 # Usage: tools-process-test.sh CASE [MODEL] with the environment
 #   HOST_BUILD      the Linux build folder (ovsim, oVertaUpdate, ovimage,
-#                   devcon, oVerta8350Suite)
-#   UPDATE_EXE, SUITE_EXE, OVIMAGE_EXE   the Windows tools
+#                   devcon, oVerta8350Suite, ovhistory)
+#   UPDATE_EXE, SUITE_EXE, OVIMAGE_EXE, OVHISTORY_EXE   the Windows tools
 #   DEVICE_FOLDER   the folder of the tests' HidBridge.dll and devcon.exe
 #   LACKING_DLL     a HidBridge.dll that lacks one ordinal
 #   WINE_RUN, WINE_PREFIX   scripts/wine-run.sh and the build's prefix
@@ -26,7 +33,7 @@
 # folder (TMPDIR), removed at the end unless the case failed.
 set -euo pipefail
 
-case_name=${1:?usage: $0 update MODEL | running | broken}
+case_name=${1:?usage: $0 update MODEL | running | broken | ovhistory}
 work=$(mktemp -d "${TMPDIR:-/tmp}/overta-tools-process.XXXXXX")
 ovsim_pid=
 failed=1
@@ -148,8 +155,11 @@ case $case_name in
 
     start_ovsim "$model"
     code=0
-    OVSIM_SOCKET="tcp:127.0.0.1:$(cat "$work/sim/ovsim.port")" run_windows_tool "$work/windows" \
-      "$work/windows.out" "$work/windows.err" "${target[@]}" || code=$?
+    # The Windows run keeps its history in the station folder (a path as
+    # Windows names it: Wine's drive Z: is the Linux root).
+    history=$work/windows/history.sqlite
+    OVERTA_HISTORY="sqlite:Z:$history" OVSIM_SOCKET="tcp:127.0.0.1:$(cat "$work/sim/ovsim.port")" \
+      run_windows_tool "$work/windows" "$work/windows.out" "$work/windows.err" "${target[@]}" || code=$?
     [ $code = 1 ] || fail "the Windows run ended with $code: $(cat "$work/windows.out" "$work/windows.err")"
     grep -qF "Status: Firmware Update Success!" "$work/windows.out" || fail "no success: $(cat "$work/windows.out")"
     for file in FW_UpdateResult.txt TS_Log.txt; do
@@ -162,7 +172,67 @@ case $case_name in
     grep -qF "version \"${BASH_REMATCH[3]}\"" "$work/windows.controller" \
       || fail "the controller does not run ${BASH_REMATCH[3]}: $(cat "$work/windows.controller")"
     cmp "$work/linux.controller" "$work/windows.controller" \
-      || fail "the controllers differ: $(diff "$work/linux.controller" "$work/windows.controller")" ;;
+      || fail "the controllers differ: $(diff "$work/linux.controller" "$work/windows.controller")"
+
+    # The run as oVertaUpdate.exe kept it, read by both ovhistory programs
+    # from the same file.
+    [ -s "$history" ] || fail "oVertaUpdate.exe kept no history in $history"
+    linux_history() { OVERTA_HISTORY="sqlite:$history" "$HOST_BUILD/apps/ovhistory/ovhistory" "$@"; }
+    windows_history() { OVERTA_HISTORY="sqlite:Z:$history" "$WINE_RUN" "$WINE_PREFIX" "$OVHISTORY_EXE" "$@"; }
+    listed=$(linux_history list --csv) || fail "ovhistory list failed on the file oVertaUpdate.exe kept"
+    [ "$(printf '%s\n' "$listed" | grep -c .)" = 2 ] || fail "not one run listed: $listed"
+    [[ $(printf '%s\n' "$listed" | sed -n 2p) == *",pass,"* ]] || fail "the run is not listed as passed: $listed"
+    run_id=$(linux_history list --json | sed -n 's/.*"runId": "\([^"]*\)".*/\1/p')
+    [ -n "$run_id" ] || fail "no run id listed"
+    readings=("list --csv" "list --table" "list --json --full-ids" "list --csv --verdict pass --unit nobody"
+      "show $run_id" "show ${run_id:0:8} --json" "export --csv" "export --json" "stats --csv" "stats --json")
+    for reading in "${readings[@]}"; do
+      read -r -a words <<< "$reading"
+      linux_code=0 windows_code=0
+      linux_history "${words[@]}" > "$work/read.linux" 2> "$work/read.linux.err" || linux_code=$?
+      windows_history "${words[@]}" > "$work/read.windows" 2> "$work/read.windows.err" || windows_code=$?
+      [ $linux_code = 0 ] || fail "ovhistory $reading ended with $linux_code: $(cat "$work/read.linux.err")"
+      [ $windows_code = 0 ] || fail "ovhistory.exe $reading ended with $windows_code: $(cat "$work/read.windows.err")"
+      [ -s "$work/read.linux" ] || fail "ovhistory $reading printed nothing"
+      cmp "$work/read.linux" "$work/read.windows" \
+        || fail "ovhistory.exe $reading differs: $(diff "$work/read.linux" "$work/read.windows")"
+    done ;;
+
+  ovhistory)
+    mkdir -p "$work/station"
+    cd "$work/station"
+    # What the Windows build lacks: one line saying so and where it is done
+    # instead, exit code 1.
+    lacking=("sync|sync is not available in the Windows build" \
+      "sync --to postgresql://line/runs|sync is not available in the Windows build" \
+      "serve|serve is not available in the Windows build" \
+      "serve --listen 127.0.0.1:0|serve is not available in the Windows build" \
+      "list --history postgresql://line/runs|a postgresql:// history is not available in the Windows build")
+    for refused in "${lacking[@]}"; do
+      read -r -a words <<< "${refused%%|*}"
+      code=0
+      "$WINE_RUN" "$WINE_PREFIX" "$OVHISTORY_EXE" "${words[@]}" > out 2> err || code=$?
+      [ $code = 1 ] || fail "ovhistory.exe ${refused%%|*} ended with $code: $(cat out err)"
+      [ ! -s out ] || fail "ovhistory.exe ${refused%%|*} printed: $(cat out)"
+      said=$(tr -d '\r' < err)
+      [ "$(printf '%s\n' "$said" | grep -c .)" = 1 ] || fail "ovhistory.exe ${refused%%|*} said more than a line: $said"
+      [[ $said == "ovhistory: ${refused#*|}"* && $said == *"Linux machine"* ]] \
+        || fail "ovhistory.exe ${refused%%|*} said: $said"
+    done
+    # A command line either program refuses: the same exit code and words
+    # (a Windows program ends its error lines with CR LF).
+    for wrong in "export" "export --csv --json" "list --from yesterday" "frobnicate" "list --history mysql://x" \
+        "show 0b6c --history sqlite:missing.sqlite"; do
+      read -r -a words <<< "$wrong"
+      linux_code=0 windows_code=0
+      "$HOST_BUILD/apps/ovhistory/ovhistory" "${words[@]}" > /dev/null 2> err.linux || linux_code=$?
+      "$WINE_RUN" "$WINE_PREFIX" "$OVHISTORY_EXE" "${words[@]}" > /dev/null 2> err.windows || windows_code=$?
+      [ $linux_code != 0 ] || fail "ovhistory $wrong was not refused"
+      [ $windows_code = $linux_code ] || fail "ovhistory.exe $wrong ended with $windows_code, not $linux_code"
+      [ "$(tr -d '\r' < err.windows)" = "$(cat err.linux)" ] \
+        || fail "ovhistory.exe $wrong said: $(cat err.windows), not: $(cat err.linux)"
+    done
+    [ ! -e missing.sqlite ] || fail "reading a missing history made the file" ;;
 
   running)
     windows_station "$work/station" "$DEVICE_FOLDER/HidBridge.dll"

@@ -18,6 +18,15 @@
 # --stop.
 #
 # OVERTA_WINE names another Wine loader (default: Debian's wine64).
+#
+# Without a display Wine makes no windows, and a program run through this
+# script gets none: its windows would otherwise go to the user's screen. A
+# caller that has one of its own for it (a private Xvfb) names it in
+# OVERTA_WINE_DISPLAY. A prefix should be used either always with a display
+# or never: Wine's desktop keeps the screen size it first found (none
+# without a display, hence a fixed 1024 x 768), so the programs of a prefix
+# that began without one would see a screen of another size than their
+# display's.
 set -euo pipefail
 
 mode=run
@@ -45,9 +54,8 @@ export WINEDEBUG=${WINEDEBUG:--all}
 # No .NET runtime and no HTML engine: nothing here needs them, and without
 # them a new prefix is ready in seconds and asks nothing.
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-# The tests open no windows; without a display Wine opens none either (a
-# prefix update would otherwise show a dialog on the user's screen).
 unset DISPLAY WAYLAND_DISPLAY
+if [ -n "${OVERTA_WINE_DISPLAY:-}" ]; then export DISPLAY=$OVERTA_WINE_DISPLAY; fi
 
 ready=$prefix/.overta-prefix-ready
 if [ $mode != stop ] && [ ! -e "$ready" ]; then

@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <prsht.h>
 
+#include <algorithm>
+
 #include "platform/MessageLoop.h"
 #include "platform/SystemClock.h"
 #include "platform/win32/WideText.h"
@@ -20,6 +22,8 @@ namespace {
 constexpr UINT_PTR kSheetSubclassId = 129;
 // The trailing follow of a change left behind within a frame.
 constexpr UINT_PTR kTrailingTimer = 0x4F56;
+// The sheet's Apply button.
+constexpr int kApplyButton = 0x3021;
 
 HICON LoadToolIcon(int sizeMetric) {
     const int size = ::GetSystemMetrics(sizeMetric);
@@ -37,6 +41,48 @@ int CALLBACK SheetCallback(HWND, UINT message, LPARAM lParam) {
         *style &= ~static_cast<DWORD>(WS_VISIBLE);
     }
     return 0;
+}
+
+// The sheet sizes itself for its page in the units of its own font, while
+// the page's template says "System" 10, whose units are larger: the page
+// would be cut. As the desktop's framework makes the sheet take the page's
+// font, the sheet is grown here until its tab shows the whole page at the
+// size the dialog manager gives the template in the page's own font; the
+// buttons move with its bottom right corner.
+void FitSheetToPage(HWND sheet, HWND page) {
+    RECT pageSize{0, 0, OVERTA_PAGE_WIDTH, OVERTA_PAGE_HEIGHT};
+    ::MapDialogRect(page, &pageSize);
+    const HWND tab = PropSheet_GetTabControl(sheet);
+    if (tab == nullptr) return;
+    RECT tabRect{};
+    ::GetWindowRect(tab, &tabRect);
+    ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&tabRect), 2);
+    RECT needed = pageSize;
+    TabCtrl_AdjustRect(tab, TRUE, &needed);
+    const int dx = std::max(0L, (needed.right - needed.left) - (tabRect.right - tabRect.left));
+    const int dy = std::max(0L, (needed.bottom - needed.top) - (tabRect.bottom - tabRect.top));
+    if (dx > 0 || dy > 0) {
+        ::SetWindowPos(tab, nullptr, 0, 0, tabRect.right - tabRect.left + dx, tabRect.bottom - tabRect.top + dy,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        for (const int button : {IDOK, IDCANCEL, kApplyButton, IDHELP}) {
+            const HWND control = ::GetDlgItem(sheet, button);
+            if (control == nullptr) continue;
+            RECT r{};
+            ::GetWindowRect(control, &r);
+            ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&r), 2);
+            ::SetWindowPos(control, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        RECT outer{};
+        ::GetWindowRect(sheet, &outer);
+        ::SetWindowPos(sheet, nullptr, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // The page in the tab's display area, at the template's size.
+    ::GetWindowRect(tab, &tabRect);
+    ::MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&tabRect), 2);
+    TabCtrl_AdjustRect(tab, FALSE, &tabRect);
+    ::SetWindowPos(page, nullptr, tabRect.left, tabRect.top, pageSize.right, pageSize.bottom,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -70,6 +116,7 @@ Win32PageView::Win32PageView(CUpdatePage& page, platform::MessageLoop& loop, std
     ::SendMessageW(sheet_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
     ::SendMessageW(sheet_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
     ::SetWindowSubclass(sheet_, &SheetProcedure, kSheetSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    FitSheetToPage(sheet_, page_);
     banner_ = std::make_unique<Win32Banner>(Control(OVERTA_IDC_BANNER));
     follower_.Follow(updatePage_.View(), platform::MonotonicMs());
 }

@@ -4,6 +4,9 @@ namespace overta::win32 {
 
 namespace {
 constexpr int kNormalWeight = 400;
+// How long Show lets the window system settle the popup on the screen.
+constexpr DWORD kSettleQuietMs = 50;
+constexpr DWORD kSettleLimitMs = 500;
 
 void RegisterPopupClass(WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
@@ -48,9 +51,21 @@ void Win32DontTouchWarning::Show(std::string_view text) {
     PaintDontTouch(picture_, text, client.right, client.bottom);
     ++paints_;
     ::ShowWindow(window_, SW_SHOW);
-    // On screen now: the tool's thread then waits for raw data and takes no
-    // messages.
     ::UpdateWindow(window_);
+    SettleOnScreen();
+}
+
+void Win32DontTouchWarning::SettleOnScreen() {
+    // The tool's thread then waits for raw data and takes no messages, so
+    // what the window system still has for the popup (a display that maps
+    // the window after the first paint asks for another) is handled now:
+    // until it has been quiet for a while, within a bound.
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < kSettleLimitMs) {
+        if (::MsgWaitForMultipleObjects(0, nullptr, FALSE, kSettleQuietMs, QS_ALLINPUT) == WAIT_TIMEOUT) return;
+        MSG message;
+        while (::PeekMessageW(&message, window_, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+    }
 }
 
 void Win32DontTouchWarning::Hide() {

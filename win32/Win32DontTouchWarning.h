@@ -41,6 +41,7 @@ public:
 
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void SettleOnScreen();
 
     HWND window_ = nullptr;
     OffscreenPicture picture_;

@@ -18,13 +18,25 @@ namespace overta::win32 {
 
 namespace {
 
+// Started from the desktop (Explorer, the Start menu), a console program
+// gets a console of its own beside its windows; the operator would see an
+// empty console window. A console this process alone is attached to is
+// hidden; one it shares (a command prompt, a script) stays as it is.
+void HideOwnConsole() {
+    DWORD processes[2] = {};
+    const HWND console = ::GetConsoleWindow();
+    if (console != nullptr && ::GetConsoleProcessList(processes, 2) == 1) ::ShowWindow(console, SW_HIDE);
+}
+
 class Win32UpdateFrontEnd final : public UpdateFrontEnd {
 public:
     explicit Win32UpdateFrontEnd(platform::DebugOutput& debug)
         : boxes_(loop_, [this](platform::Window*) { return view_ ? view_->Sheet() : nullptr; }),
           fileDialog_(loop_, [this](platform::Window*) { return view_ ? view_->Sheet() : nullptr; }),
           pause_(input_),
-          disclaimer_(workflow::kDisclaimerText, workflow::UserAcceptanceRecordPath(), debug) {}
+          disclaimer_(workflow::kDisclaimerText, workflow::UserAcceptanceRecordPath(), debug) {
+        HideOwnConsole();
+    }
 
     platform::MessageLoop& Loop() override { return loop_; }
     platform::MessageBoxes& Boxes() override { return boxes_; }

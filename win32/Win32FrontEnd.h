@@ -2,7 +2,8 @@
 // windows: the loop on the thread's message queue, boxes and the open-file
 // dialog as the system's, the disclaimer window, the page's property sheet
 // built from dialog template 129, the do-not-touch popup. The pause stays
-// the console's (console/ConsolePausePrompt.h).
+// the console's (console/ConsolePausePrompt.h). The update tool hides a
+// console the desktop made for it alone.
 #pragma once
 
 #include <memory>

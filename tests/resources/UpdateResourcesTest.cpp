@@ -210,5 +210,18 @@ TEST(ToolIcon, Icon128LoadsAtEverySizeItCarries) {
     }
 }
 
+// The manifest: the rights of the account that starts the tool (without
+// it Windows takes a 32-bit program named "...Update" for an installer and
+// asks for an administrator), and the common controls of version 6.
+TEST(Manifest, TheToolRunsAsItsInvokerWithTheCurrentCommonControls) {
+    const HMODULE program = ::GetModuleHandleW(nullptr);
+    const HRSRC found = ::FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr);
+    const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(program, found)));
+    const std::string manifest(bytes, ::SizeofResource(program, found));
+    EXPECT_NE(manifest.find(R"(<requestedExecutionLevel level="asInvoker" uiAccess="false"/>)"), std::string::npos);
+    EXPECT_NE(manifest.find(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace overta::page

@@ -18,6 +18,9 @@ if [ "${1:-}" = windows ]; then
     # Wine, to run the x64 test programs (the x86 ones need a kernel that
     # runs 32-bit programs and Wine's 32-bit side).
     wine64
+    # The window tests: a private X server for Wine's windows, and the
+    # faces Wine gives "Arial" and "System" there (Liberation Sans).
+    xvfb fonts-liberation
     # The station installers: wixl builds them (Debian packs it apart from
     # the rest of msitools), msiinfo reads them back for their checks.
     msitools wixl

@@ -3,10 +3,13 @@
 # Wine, photographed mid-download by the window process test
 # (tests/win32/window-process-test.sh) on a display of its own. Needs the
 # Windows x64 build and the Linux build beside it (bash scripts/windows.sh
-# makes both) and ImageMagick's convert.
+# makes both) and ImageMagick's convert (installed when missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+if ! dpkg -s imagemagick > /dev/null 2>&1; then
+  apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q imagemagick
+fi
 host=$(cd "${OVERTA_BUILD_DIR:-build}" && pwd)
 build=$root/build-windows-x64
 HOST_BUILD=$host \

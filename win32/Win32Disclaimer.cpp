@@ -6,6 +6,7 @@
 #include "platform/win32/WideText.h"
 #include "resources/UpdatePageTemplate.h"
 #include "updater/workflow/DisclaimerLayout.h"
+#include "win32/PlainWindowClass.h"
 
 namespace overta::win32 {
 
@@ -27,20 +28,6 @@ void DrawRectangle(HDC dc, const Rect& r) {
     ::SelectObject(dc, brush);
 }
 
-void RegisterDisclaimerClass(WNDPROC procedure) {
-    const std::wstring name = platform::Widen(kDisclaimerWindowClass);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-    windowClass.hIconSm = ::LoadIconW(nullptr, IDI_APPLICATION);
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-    windowClass.lpszClassName = name.c_str();
-    ::RegisterClassExW(&windowClass);  // registered already by an earlier showing: that one serves
-}
 
 }  // namespace
 
@@ -111,7 +98,7 @@ void Win32Disclaimer::StopDisclaimer() {
 }
 
 void Win32Disclaimer::RunWindowThread() {
-    RegisterDisclaimerClass(&Procedure);
+    RegisterPlainWindowClass(platform::Widen(kDisclaimerWindowClass).c_str(), &Procedure);
     const WindowPlacement place =
         DisclaimerWindowPlacement(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
     const HWND window = ::CreateWindowExW(0, platform::Widen(kDisclaimerWindowClass).c_str(), L"",

@@ -1,6 +1,5 @@
 // The start-up disclaimer as the system's own window, on a thread of its
-// own: the class "AboutKORUWindow" (redrawn on resizing, the system's
-// application icon, the arrow cursor, a white background), a window with
+// own: the class "AboutKORUWindow" (PlainWindowClass.h), a window with
 // caption and system menu only, 600 x 550 on the outside, centred on the
 // primary screen, titled "Declaration and Disclaimer" with the tool's icon
 // 128. The thread's loop takes the window's messages one at a time, paints

@@ -1,5 +1,7 @@
 #include "win32/Win32DontTouchWarning.h"
 
+#include "win32/PlainWindowClass.h"
+
 namespace overta::win32 {
 
 namespace {
@@ -7,20 +9,6 @@ constexpr int kNormalWeight = 400;
 // How long Show lets the window system settle the popup on the screen.
 constexpr DWORD kSettleQuietMs = 50;
 constexpr DWORD kSettleLimitMs = 500;
-
-void RegisterPopupClass(WNDPROC procedure) {
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = ::GetModuleHandleW(nullptr);
-    windowClass.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-    windowClass.hIconSm = ::LoadIconW(nullptr, IDI_APPLICATION);
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
-    windowClass.lpszClassName = kDontTouchWindowClass;
-    ::RegisterClassExW(&windowClass);
-}
 }  // namespace
 
 void PaintDontTouch(OffscreenPicture& picture, std::string_view text, int width, int height) {
@@ -39,7 +27,7 @@ Win32DontTouchWarning::~Win32DontTouchWarning() {
 
 void Win32DontTouchWarning::Show(std::string_view text) {
     if (window_ == nullptr) {
-        RegisterPopupClass(&Procedure);
+        RegisterPlainWindowClass(kDontTouchWindowClass, &Procedure);
         window_ = ::CreateWindowExW(0, kDontTouchWindowClass, L"", WS_POPUP, 0, 0, ::GetSystemMetrics(SM_CXSCREEN),
                                     ::GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, ::GetModuleHandleW(nullptr),
                                     nullptr);

@@ -1,6 +1,5 @@
 // The uniformity tool's do-not-touch popup as the system's own window: the
-// class "oVerta8350Suit" (redrawn on resizing, the system's application
-// icon, the arrow cursor, a white background), a popup with no title and no
+// class "oVerta8350Suit" (PlainWindowClass.h), a popup with no title and no
 // extended style over the whole primary screen, made when first shown. It
 // is painted once, when shown, into an off-screen picture: filled with
 // (56, 191, 199), "Don't Touch Screen!" in Arial 60 (normal weight, ANSI

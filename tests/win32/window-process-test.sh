@@ -19,29 +19,21 @@
 set -euo pipefail
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/overta-window-process.XXXXXX")
-ovsim_pid=
+# A 6810 of its own, served over TCP as for the other Windows tests.
+fixture=$(dirname "$0")/../ovsim_device/ovsim-fixture.sh
 failed=1
 export OVERTA_DEBUG=stderr OVERTA_HISTORY=
 unset OVERTA_UI
 export OVERTA_LOCK_NAMESPACE=overta-window-process-$$
 cleanup() {
-  if [ -n "$ovsim_pid" ]; then kill -TERM "$ovsim_pid" 2> /dev/null || true; wait "$ovsim_pid" 2> /dev/null || true; fi
+  "$fixture" stop "$work/sim" || true
   if [ $failed = 0 ]; then rm -rf "$work"; else echo "kept for reading: $work" >&2; fi
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-mkdir -p "$work/sim" "$work/station" "$work/photos"
-setsid "$HOST_BUILD/apps/ovsim/ovsim" serve --socket "$work/sim/ovsim.sock" --state "$work/sim/state" \
-  --listen-tcp 127.0.0.1:0 --port-file "$work/sim/ovsim.port" --controller unit=6810 \
-  < /dev/null > "$work/sim/out" 2> "$work/sim/err" &
-ovsim_pid=$!
-for _ in $(seq 1 500); do
-  [ -s "$work/sim/ovsim.port" ] && break
-  kill -0 "$ovsim_pid" 2> /dev/null || fail "ovsim did not start: $(cat "$work/sim/err")"
-  sleep 0.02
-done
-[ -s "$work/sim/ovsim.port" ] || fail "ovsim gave no port"
+mkdir -p "$work/station" "$work/photos"
+"$fixture" start "$HOST_BUILD/apps/ovsim/ovsim" "$work/sim" > /dev/null || fail "ovsim did not start"
 
 station=$work/station
 cp "$UPDATE_EXE" "$SUITE_EXE" "$DEVICE_FOLDER/devcon.exe" "$DEVICE_FOLDER/HidBridge.dll" "$station/"

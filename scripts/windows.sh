@@ -79,8 +79,8 @@ fi
 # The DLLs every Windows installation has; an executable that imports
 # anything else (the MinGW runtime's libstdc++-6.dll, libgcc_s_*.dll,
 # libwinpthread-1.dll) would not start on a station.
-system_dlls=" kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll comdlg32.dll comctl32.dll
-  bcrypt.dll ws2_32.dll msvcrt.dll "
+system_dlls=(kernel32.dll user32.dll gdi32.dll advapi32.dll shell32.dll ole32.dll comdlg32.dll comctl32.dll
+  bcrypt.dll ws2_32.dll msvcrt.dll)
 version=$(sed -n 's/.*kProgramVersion = "\([^"]*\)".*/\1/p' updater/page/UpdatePage.h)
 [ -n "$version" ] || { echo "$0: no program version in updater/page/UpdatePage.h" >&2; exit 1; }
 mkdir -p dist
@@ -94,7 +94,7 @@ pack() {
     exe=$(find "$build/apps/$tool" -maxdepth 1 -name "$tool.exe")
     local dll
     for dll in $("$objdump" -p "$exe" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z'); do
-      if [[ $system_dlls != *" $dll "* ]]; then
+      if [[ " ${system_dlls[*]} " != *" $dll "* ]]; then
         echo "$0: $exe imports $dll, which a station does not have" >&2
         return 1
       fi

@@ -156,7 +156,7 @@ TEST_F(SheetTest, DuringAnUpdateTheBarsFollowThePageAndHiddenControlsStayHidden)
     EXPECT_EQ(Shown(*window, kIdcDownloadPercent), run->page->View().Text(kIdcDownloadPercent));
 }
 
-TEST_F(SheetTest, KeysGoThroughThePagesPreTranslationAndClosingAsksTheLoopToQuit) {
+TEST_F(SheetTest, KeysWaitCursorAndTopMostFollowThePageAndClosingAsksTheLoopToQuit) {
     AddController("6810");
     CUpdatePage& page = StartPageQuietly({"-dwp0"});
     auto window = Attach(page, loop_);
@@ -179,6 +179,21 @@ TEST_F(SheetTest, KeysGoThroughThePagesPreTranslationAndClosingAsksTheLoopToQuit
     EXPECT_TRUE(HasDebugLine("[oVertaUpdate] Ctrl + Alt + L\r\n"));
     keys[VK_CONTROL] = keys[VK_MENU] = 0;
     ::SetKeyboardState(keys);
+
+    // The wait cursor while the page shows it, nested uses counted; the
+    // sheet keeps it over its controls.
+    const HCURSOR wait = ::LoadCursorW(nullptr, IDC_WAIT);
+    page.View().BeginWaitCursor();
+    page.View().BeginWaitCursor();
+    EXPECT_EQ(::GetCursor(), wait);
+    ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    ::SendMessageW(window->Control(kIdcType), WM_SETCURSOR, reinterpret_cast<WPARAM>(window->Control(kIdcType)),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(::GetCursor(), wait) << "over a control of the page";
+    page.View().EndWaitCursor();
+    EXPECT_EQ(::GetCursor(), wait) << "one use still open";
+    page.View().EndWaitCursor();
+    EXPECT_NE(::GetCursor(), wait);
 
     // Top-most follows the view.
     EXPECT_EQ(::GetWindowLongW(window->Sheet(), GWL_EXSTYLE) & WS_EX_TOPMOST, 0);

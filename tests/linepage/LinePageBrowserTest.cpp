@@ -316,7 +316,9 @@ TEST_F(LinePageBrowserTest, Screenshot) {
 
     server_ = std::make_unique<PageServerProcess>(folder_, "sqlite:" + demo, "line1-station-1");
     ASSERT_TRUE(server_->Serving());
-    auto& page = OpenPage("", 3);
+    // Over every day: "today" alone holds none of the demo's ended runs in
+    // the first hours of a UTC day, and the charts would have nothing to draw.
+    auto& page = OpenPage("?day=all", 3);
     page.WaitFor("the charts", "document.querySelectorAll('.chart svg').length === 4");
     const std::string png = page.Screenshot(1300);
     ASSERT_GT(png.size(), 24u);

@@ -107,8 +107,8 @@ TEST(DontTouchWindowTest, ThePopupCoversThePrimaryScreenInItsColourWithTheRedLin
     EXPECT_NEAR((text.top + text.bottom) / 2, height / 2, 12);
     EXPECT_LE(text.bottom - text.top, suite::kWarningFontHeight);
 
-    // On the screen itself.
-    test::PumpFor(300);
+    // On the screen itself, once the display has drawn it.
+    for (int i = 0; i < 100 && !(test::ScreenPixel(1, 1) == background); ++i) test::PumpFor(50);
     for (const POINT at : {POINT{1, 1}, POINT{width - 2, 1}, POINT{1, height - 2}, POINT{width - 2, height - 2}})
         EXPECT_TRUE(test::ScreenPixel(at.x, at.y) == background) << at.x << "," << at.y << " " << Shown(test::ScreenPixel(at.x, at.y));
     const int middle = (text.top + text.bottom) / 2;
@@ -165,7 +165,6 @@ TEST(DisclaimerWindowTest, TheWindowIsCentredAt600By550AndAReleaseOnAcceptRecord
     HWND window = nullptr;
     for (int i = 0; i < 500 && (window = disclaimer.Window()) == nullptr; ++i) ::Sleep(10);
     ASSERT_NE(window, nullptr);
-    ::Sleep(300);  // painted at least once
     EXPECT_FALSE(returned) << "start-up waits for the answer";
     EXPECT_EQ(test::ClassOf(window), "AboutKORUWindow");
     EXPECT_EQ(test::TextOf(window), "Declaration and Disclaimer");
@@ -175,16 +174,22 @@ TEST(DisclaimerWindowTest, TheWindowIsCentredAt600By550AndAReleaseOnAcceptRecord
     EXPECT_EQ(r.bottom - r.top, 550);
     EXPECT_EQ(r.left, ::GetSystemMetrics(SM_CXSCREEN) / 2 - 300);
     EXPECT_EQ(r.top, ::GetSystemMetrics(SM_CYSCREEN) / 2 - 275);
-    // The red text on the screen, inside the window.
+    // The red text on the screen, inside the window, once the loop has
+    // painted (every 100 ms).
     RECT client{};
     ::GetClientRect(window, &client);
     POINT origin{0, 0};
     ::ClientToScreen(window, &origin);
     const workflow::DisclaimerLayout layout = workflow::ComputeDisclaimerLayout(client.right, client.bottom);
+    const auto redOnScreen = [&] {
+        int red = 0;
+        for (int y = layout.text.top; y < layout.text.top + 40; ++y)
+            for (int x = layout.text.left; x < layout.text.right; x += 2)
+                red += test::ScreenPixel(origin.x + x, origin.y + y) == workflow::kDisclaimerTextColour ? 1 : 0;
+        return red;
+    };
     int red = 0;
-    for (int y = layout.text.top; y < layout.text.top + 40; ++y)
-        for (int x = layout.text.left; x < layout.text.right; x += 2)
-            red += test::ScreenPixel(origin.x + x, origin.y + y) == workflow::kDisclaimerTextColour ? 1 : 0;
+    for (int i = 0; i < 100 && (red = redOnScreen()) <= 10; ++i) ::Sleep(50);
     EXPECT_GT(red, 10) << "the heading, red on the screen";
 
     const LPARAM at = MAKELPARAM((layout.accept.left + layout.accept.right) / 2,

@@ -228,22 +228,26 @@ int wmain(int argc, wchar_t** argv) {
         return FindTop([](HWND w) { return ClassOf(w) == "AboutKORUWindow"; });
     });
     if (disclaimer == nullptr) Give("no disclaimer window");
-    ::Sleep(400);  // painted
     const RECT d = ScreenRect(disclaimer);
     const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
     Check(d.right - d.left == 600 && d.bottom - d.top == 550, "the disclaimer window is 600 x 550");
     Check(d.left == cx / 2 - 300 && d.top == cy / 2 - 275, "the disclaimer window is centred on the screen");
     Check(TextOf(disclaimer) == "Declaration and Disclaimer", "the disclaimer's title");
     {
-        const Photo photo;
-        photo.Save(photos + "\\screen-disclaimer.bmp");
         RECT client{};
         ::GetClientRect(disclaimer, &client);
         POINT origin{0, 0};
         ::ClientToScreen(disclaimer, &origin);
+        // Photographed once its loop has painted it (every 100 ms).
         int red = 0;
-        for (int y = origin.y + client.bottom / 25; y < origin.y + client.bottom / 25 + 30; ++y)
-            for (int x = origin.x; x < origin.x + client.right; ++x) red += photo.At(x, y) == 0xFF0000 ? 1 : 0;
+        for (int attempt = 0; attempt < 100 && red <= 20; ++attempt) {
+            const Photo photo;
+            red = 0;
+            for (int y = origin.y + client.bottom / 25; y < origin.y + client.bottom / 25 + 30; ++y)
+                for (int x = origin.x; x < origin.x + client.right; ++x) red += photo.At(x, y) == 0xFF0000 ? 1 : 0;
+            if (red > 20 || attempt == 99) photo.Save(photos + "\\screen-disclaimer.bmp");
+            else ::Sleep(50);
+        }
         Check(red > 20, "the disclaimer's heading is red on the screen");
         // Accept: a press and a release in the middle of its area.
         const LPARAM accept = MAKELPARAM(6 * client.right / 25, 23 * client.bottom / 25);

@@ -50,7 +50,11 @@ void Win32MessageLoop::Wake() {
 
 void Win32MessageLoop::SetTimer(platform::Window& window, platform::TimerId timer, std::uint32_t periodMs) {
     QueuedMessageLoop::SetTimer(window, timer, periodMs);
-    ArmPumpTimer();
+    if (InSystemModal()) ArmPumpTimer();
+}
+
+bool Win32MessageLoop::InSystemModal() const {
+    return std::find(dispatchers_.begin(), dispatchers_.end(), Dispatcher::System) != dispatchers_.end();
 }
 
 int Win32MessageLoop::Run() {
@@ -61,7 +65,7 @@ int Win32MessageLoop::Run() {
 void Win32MessageLoop::ArmPumpTimer() {
     if (pump_ == nullptr) return;
     const auto due = Queue().NextTimerDue();
-    if (!due) {
+    if (!due || !InSystemModal()) {
         ::KillTimer(pump_, kPumpTimer);
         return;
     }
@@ -120,13 +124,15 @@ bool Win32MessageLoop::RunSystemModal(const std::function<void()>& modal) {
     modal();
     dispatchers_.pop_back();
     const bool quit = QuitPending();
-    if (std::find(dispatchers_.begin(), dispatchers_.end(), Dispatcher::System) == dispatchers_.end()) {
+    if (!InSystemModal()) {
         // The quit message has ended every system loop; it is not the
-        // program's to act on (the quit request is).
+        // program's to act on (the quit request is). The loop's own waits
+        // keep its time again.
         MSG message;
         while (::PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
         quitPosted_ = false;
+        ArmPumpTimer();
     }
     return quit;
 }

@@ -5,9 +5,10 @@
 // clicks and can be closed.
 //
 // The loop owns a message-only window, its pump. A post from any thread, a
-// quit request and an invalidation post a wake message to the pump, and the
-// earliest due timer of the queue arms a real window timer on it. While the
-// loop itself waits, the pump only ends the wait. While the system runs a
+// quit request and an invalidation post a wake message to the pump, and
+// while a system modal loop runs, the earliest due timer of the queue arms a
+// real window timer on it (the loop's own waits keep their time
+// themselves). While the loop itself waits, the pump only ends the wait. While the system runs a
 // modal loop of its own (a message box, the open-file dialog: RunSystemModal)
 // that loop dispatches the pump's messages, and the pump delivers what is
 // due: the page's timers tick and its posted messages arrive under a box as
@@ -83,7 +84,10 @@ private:
     static LRESULT CALLBACK PumpProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void OnPump();
     void Wake();
+    // Sets the pump's timer for the earliest due timer while a system modal
+    // loop runs, and takes it away otherwise.
     void ArmPumpTimer();
+    bool InSystemModal() const;
     bool Filtered(MSG& message);
 
     platform::SystemClock clock_;

@@ -43,16 +43,8 @@ bool GuiMessageLoop::Post(platform::Window& window, platform::MessageId message,
 }
 
 void GuiMessageLoop::Quit(int exitCode) {
-    quitPending_ = true;
     QueuedMessageLoop::Quit(exitCode);
     Wake();
-}
-
-int GuiMessageLoop::Run() {
-    if (auto first = std::exchange(whenRunning_, nullptr); first && !quitPending_) first();
-    const int code = QueuedMessageLoop::Run();
-    quitPending_ = false;
-    return code;
 }
 
 void GuiMessageLoop::Invalidate(platform::Window& window) {

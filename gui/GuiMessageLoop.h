@@ -18,9 +18,7 @@
 
 #include <QObject>
 
-#include <atomic>
 #include <chrono>
-#include <functional>
 #include <vector>
 
 #include "platform/QueuedMessageLoop.h"
@@ -52,20 +50,10 @@ public:
     bool Post(platform::Window& window, platform::MessageId message, platform::WParam wParam = 0,
               platform::LParam lParam = 0) override;
     void Quit(int exitCode) override;
-    int Run() override;
     void Invalidate(platform::Window& window) override;
     void ProcessPendingPaint() override;
     void Sleep(std::uint32_t periodMs) override;
     const platform::Clock& GetClock() const override { return clock_; }
-
-    // A quit request waits for a Run: what a modal wait looks at to end.
-    bool QuitPending() const { return quitPending_.load(); }
-
-    // What the next Run does first, once, unless a quit request is already
-    // pending then: the sheet's window appears as its modal loop begins,
-    // after the page's start sequence, and not at all when the start asked
-    // to quit.
-    void WhenRunning(std::function<void()> first) { whenRunning_ = std::move(first); }
 
 protected:
     std::uint64_t NowMs() const override;
@@ -80,8 +68,6 @@ private:
     QObject waker_;
     std::vector<QEventLoop*> idling_;
     RepaintFlusher repaints_;
-    std::atomic<bool> quitPending_{false};
-    std::function<void()> whenRunning_;
 };
 
 }  // namespace overta::gui

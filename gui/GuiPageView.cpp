@@ -49,7 +49,7 @@ std::unique_ptr<GuiPageView> GuiPageView::Open(CUpdatePage& page, GuiMessageLoop
 
 GuiPageView::~GuiPageView() {
     qApp->removeEventFilter(this);
-    if (waitCursorShown_) QApplication::restoreOverrideCursor();
+    if (follower_.WaitCursorShown()) QApplication::restoreOverrideCursor();
 }
 
 void GuiPageView::Build() {
@@ -133,7 +133,6 @@ void GuiPageView::FollowNow() {
 }
 
 void GuiPageView::ShowWaitCursor(bool waiting) {
-    waitCursorShown_ = waiting;
     if (waiting) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {

@@ -95,7 +95,6 @@ private:
     QWidget* pageWidget_ = nullptr;
     GuiBanner* banner_ = nullptr;
     std::map<int, QWidget*> controls_;
-    bool waitCursorShown_ = false;
     page::ViewFollower follower_;
     QTimer trailing_;
 };

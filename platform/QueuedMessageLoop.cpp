@@ -1,6 +1,7 @@
 #include "platform/QueuedMessageLoop.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace overta::platform {
 
@@ -21,6 +22,7 @@ void QueuedMessageLoop::Quit(int exitCode) {
 }
 
 int QueuedMessageLoop::Run() {
+    if (auto first = std::exchange(whenRunning_, nullptr); first && !queue_.QuitPending()) first();
     for (;;) {
         if (auto delivery = queue_.Take(NowMs(), /*consumeQuit=*/true)) {
             if (delivery->kind == Delivery::Kind::Quit) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/MessageLoop.h"
@@ -27,6 +28,16 @@ public:
     void ProcessPendingPaint() override;
     void Forget(Window& window) override;
 
+    // A quit request waits for a Run: what a modal wait of a window front
+    // end looks at to end.
+    bool QuitPending() const { return queue_.QuitPending(); }
+
+    // What the next Run does first, once, unless a quit request is already
+    // pending then: a window front end's sheet appears as its modal loop
+    // begins, after the page's start sequence, and not at all when the start
+    // asked to quit.
+    void WhenRunning(std::function<void()> first) { whenRunning_ = std::move(first); }
+
 protected:
     // Loop time in milliseconds.
     virtual std::uint64_t NowMs() const = 0;
@@ -39,6 +50,7 @@ protected:
 
 private:
     MessageQueue queue_;
+    std::function<void()> whenRunning_;
 };
 
 }  // namespace overta::platform

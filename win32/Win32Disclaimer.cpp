@@ -4,9 +4,9 @@
 
 #include "platform/SystemClock.h"
 #include "platform/win32/WideText.h"
-#include "resources/UpdatePageTemplate.h"
 #include "updater/workflow/DisclaimerLayout.h"
 #include "win32/PlainWindowClass.h"
+#include "win32/ToolIcon.h"
 
 namespace overta::win32 {
 
@@ -31,12 +31,11 @@ void DrawRectangle(HDC dc, const Rect& r) {
 
 }  // namespace
 
-void PaintDisclaimer(OffscreenPicture& picture, std::string_view text, const DisclaimerLayout& layout, int width,
-                     int height, bool withButtons) {
+void PaintDisclaimer(OffscreenPicture& picture, const GdiFont& font, std::string_view text,
+                     const DisclaimerLayout& layout, int width, int height, bool withButtons) {
     if (!picture.Resize(width, height, kDisclaimerBackground)) return;
     const HDC dc = picture.Dc();
     FillRectangle(dc, RECT{0, 0, picture.Width(), picture.Height()}, kDisclaimerBackground);
-    const GdiFont font(kDisclaimerFontFace, kDisclaimerFontHeight, kDisclaimerFontWeight);
     const HGDIOBJ previousFont = ::SelectObject(dc, font.Handle());
 
     DrawRectangle(dc, layout.frame);
@@ -106,18 +105,13 @@ void Win32Disclaimer::RunWindowThread() {
                                           nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     if (window == nullptr) return;
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    const HINSTANCE program = ::GetModuleHandleW(nullptr);
-    const auto icon = [program](int metric) {
-        const int size = ::GetSystemMetrics(metric);
-        return static_cast<HICON>(
-            ::LoadImageW(program, MAKEINTRESOURCEW(OVERTA_ICON_TOOL), IMAGE_ICON, size, size, LR_SHARED));
-    };
-    ::SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon(SM_CXSMICON)));
-    ::SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon(SM_CXICON)));
+    SetToolIcons(window);
     ::SetWindowTextW(window, kTitle);
     ::ShowWindow(window, SW_SHOW);
     window_ = window;
 
+    // One font for the showing, not one per paint.
+    const GdiFont font(kDisclaimerFontFace, kDisclaimerFontHeight, kDisclaimerFontWeight);
     const platform::SystemClock clock;
     std::uint32_t lastPaint = clock.TickCount();
     while (!session_.CloseRequested() && !stop_) {
@@ -128,7 +122,7 @@ void Win32Disclaimer::RunWindowThread() {
             ::TranslateMessage(&message);
             ::DispatchMessageW(&message);
         } else if (DisclaimerPaintDue(clock.TickCount(), lastPaint) && ::IsWindow(window)) {
-            Paint(window);
+            Paint(window, font);
             lastPaint = clock.TickCount();
         }
         ::Sleep(kDisclaimerLoopSleepMs);
@@ -139,11 +133,12 @@ void Win32Disclaimer::RunWindowThread() {
     session_.Finish();
 }
 
-void Win32Disclaimer::Paint(HWND window) {
+void Win32Disclaimer::Paint(HWND window, const GdiFont& font) {
     RECT client{};
     ::GetClientRect(window, &client);
     session_.SetClientSize(client.right, client.bottom);
-    PaintDisclaimer(picture_, text_, session_.Layout(), client.right, client.bottom, session_.State().withButtons);
+    PaintDisclaimer(picture_, font, text_, session_.Layout(), client.right, client.bottom,
+                    session_.State().withButtons);
     const HDC dc = ::GetDC(window);
     picture_.CopyTo(dc);
     ::ReleaseDC(window, dc);

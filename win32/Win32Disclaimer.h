@@ -27,8 +27,10 @@
 
 namespace overta::win32 {
 
-// Paints the disclaimer into `picture`, resized to the client size.
-void PaintDisclaimer(OffscreenPicture& picture, std::string_view text, const workflow::DisclaimerLayout& layout,
+// Paints the disclaimer into `picture`, resized to the client size, in
+// `font` (bold Arial 16: kDisclaimerFontFace, ...).
+void PaintDisclaimer(OffscreenPicture& picture, const GdiFont& font, std::string_view text,
+                     const workflow::DisclaimerLayout& layout,
                      int width, int height, bool withButtons);
 
 class Win32Disclaimer final : public workflow::Disclaimer {
@@ -45,7 +47,7 @@ public:
 private:
     static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RunWindowThread();
-    void Paint(HWND window);
+    void Paint(HWND window, const GdiFont& font);
 
     std::string text_;
     workflow::DisclaimerSession session_;

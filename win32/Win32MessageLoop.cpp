@@ -57,11 +57,6 @@ bool Win32MessageLoop::InSystemModal() const {
     return std::find(dispatchers_.begin(), dispatchers_.end(), Dispatcher::System) != dispatchers_.end();
 }
 
-int Win32MessageLoop::Run() {
-    if (auto first = std::exchange(whenRunning_, nullptr); first && !QuitPending()) first();
-    return QueuedMessageLoop::Run();
-}
-
 void Win32MessageLoop::ArmPumpTimer() {
     if (pump_ == nullptr) return;
     const auto due = Queue().NextTimerDue();

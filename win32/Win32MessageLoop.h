@@ -51,17 +51,9 @@ public:
     Win32MessageLoop& operator=(const Win32MessageLoop&) = delete;
 
     void SetTimer(platform::Window& window, platform::TimerId timer, std::uint32_t periodMs) override;
-    int Run() override;
     void ProcessPendingPaint() override;
     void Sleep(std::uint32_t periodMs) override;
     const platform::Clock& GetClock() const override { return clock_; }
-
-    // A quit request waits for a Run: what a modal wait looks at to end.
-    bool QuitPending() { return Queue().QuitPending(); }
-
-    // What the next Run does first, once, unless a quit request is already
-    // pending then (the sheet appears as the page's run begins).
-    void WhenRunning(std::function<void()> first) { whenRunning_ = std::move(first); }
 
     using MessageFilter = std::function<bool(MSG&)>;
     // The filter stays until RemoveMessageFilter with the returned key.
@@ -99,7 +91,6 @@ private:
     std::vector<std::pair<int, MessageFilter>> filters_;
     int nextFilterKey_ = 0;
     std::uint64_t lastRepaintMs_ = 0;
-    std::function<void()> whenRunning_;
 };
 
 }  // namespace overta::win32

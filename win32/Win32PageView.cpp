@@ -11,6 +11,7 @@
 #include "resources/UpdatePageTemplate.h"
 #include "updater/page/UpdatePage.h"
 #include "win32/Win32Banner.h"
+#include "win32/ToolIcon.h"
 #include "win32/Win32MessageLoop.h"
 
 namespace overta::win32 {
@@ -24,12 +25,6 @@ constexpr UINT_PTR kSheetSubclassId = 129;
 constexpr UINT_PTR kTrailingTimer = 0x4F56;
 // The sheet's Apply button.
 constexpr int kApplyButton = 0x3021;
-
-HICON LoadToolIcon(int sizeMetric) {
-    const int size = ::GetSystemMetrics(sizeMetric);
-    return static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(OVERTA_ICON_TOOL), IMAGE_ICON,
-                                           size, size, LR_DEFAULTCOLOR));
-}
 
 // The sheet is made hidden: it appears when the loop runs the page.
 int CALLBACK SheetCallback(HWND, UINT message, LPARAM lParam) {
@@ -100,21 +95,18 @@ Win32PageView::Win32PageView(CUpdatePage& page, platform::MessageLoop& loop, std
     sheetPage.pfnDlgProc = &PageProcedure;
     sheetPage.lParam = reinterpret_cast<LPARAM>(this);
 
-    bigIcon_ = LoadToolIcon(SM_CXICON);
-    smallIcon_ = LoadToolIcon(SM_CXSMICON);
     PROPSHEETHEADERW header{};
     header.dwSize = sizeof(header);
     header.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS | PSH_USEHICON | PSH_NOCONTEXTHELP | PSH_USECALLBACK;
     header.hInstance = ::GetModuleHandleW(nullptr);
-    header.hIcon = bigIcon_;
+    header.hIcon = ToolIcon(SM_CXICON);
     header.pszCaption = L"";
     header.nPages = 1;
     header.ppsp = &sheetPage;
     header.pfnCallback = &SheetCallback;
     sheet_ = reinterpret_cast<HWND>(::PropertySheetW(&header));
     if (sheet_ == nullptr || page_ == nullptr) return;
-    ::SendMessageW(sheet_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-    ::SendMessageW(sheet_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+    SetToolIcons(sheet_);
     ::SetWindowSubclass(sheet_, &SheetProcedure, kSheetSubclassId, reinterpret_cast<DWORD_PTR>(this));
     FitSheetToPage(sheet_, page_);
     banner_ = std::make_unique<Win32Banner>(Control(OVERTA_IDC_BANNER));
@@ -135,15 +127,13 @@ std::unique_ptr<Win32PageView> Win32PageView::Open(CUpdatePage& page, Win32Messa
 
 Win32PageView::~Win32PageView() {
     if (filteringLoop_ != nullptr) filteringLoop_->RemoveMessageFilter(filterKey_);
-    if (waitCursorShown_) ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    if (follower_.WaitCursorShown()) ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     banner_.reset();
     if (sheet_ != nullptr) {
         ::KillTimer(sheet_, kTrailingTimer);
         ::RemoveWindowSubclass(sheet_, &SheetProcedure, kSheetSubclassId);
         ::DestroyWindow(sheet_);
     }
-    if (bigIcon_ != nullptr) ::DestroyIcon(bigIcon_);
-    if (smallIcon_ != nullptr) ::DestroyIcon(smallIcon_);
 }
 
 void Win32PageView::Show() {
@@ -206,7 +196,7 @@ INT_PTR CALLBACK Win32PageView::PageProcedure(HWND window, UINT message, WPARAM,
             return FALSE;
         }
         case WM_SETCURSOR:
-            if (!self->waitCursorShown_) return FALSE;
+            if (!self->follower_.WaitCursorShown()) return FALSE;
             ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
             ::SetWindowLongPtrW(window, DWLP_MSGRESULT, TRUE);
             return TRUE;
@@ -221,7 +211,7 @@ LRESULT CALLBACK Win32PageView::SheetProcedure(HWND window, UINT message, WPARAM
         self->FollowNow();
         return 0;
     }
-    if (message == WM_SETCURSOR && self->waitCursorShown_) {
+    if (message == WM_SETCURSOR && self->follower_.WaitCursorShown()) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
         return TRUE;
     }
@@ -253,7 +243,6 @@ void Win32PageView::ShowBanner(const page::Banner& banner) {
 }
 
 void Win32PageView::ShowWaitCursor(bool waiting) {
-    waitCursorShown_ = waiting;
     ::SetCursor(::LoadCursorW(nullptr, waiting ? IDC_WAIT : IDC_ARROW));
 }
 

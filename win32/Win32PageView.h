@@ -88,10 +88,7 @@ private:
     platform::MessageLoop& loop_;
     HWND sheet_ = nullptr;
     HWND page_ = nullptr;
-    HICON bigIcon_ = nullptr;
-    HICON smallIcon_ = nullptr;
     std::unique_ptr<Win32Banner> banner_;
-    bool waitCursorShown_ = false;
     page::ViewFollower follower_;
     Win32MessageLoop* filteringLoop_ = nullptr;
     int filterKey_ = 0;

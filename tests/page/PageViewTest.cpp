@@ -6,7 +6,6 @@
 
 #include <functional>
 #include <optional>
-#include <tuple>
 
 namespace overta::page {
 namespace {
@@ -71,8 +70,7 @@ TEST(BannerTest, EachColourHasItsFillAndTheTextIsShownOnOneLine) {
         const auto fill = BannerFill(c.colour);
         ASSERT_EQ(fill.has_value(), c.fill.has_value());
         if (fill) {
-            EXPECT_EQ(std::tuple(fill->red, fill->green, fill->blue),
-                      std::tuple(c.fill->red, c.fill->green, c.fill->blue));
+            EXPECT_TRUE(*fill == *c.fill);
         }
     }
     const struct {

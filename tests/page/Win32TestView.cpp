@@ -18,7 +18,6 @@ namespace overta::page::testing {
 
 namespace {
 
-using win32::test::operator==;
 
 class Win32TestView final : public TestView {
 public:

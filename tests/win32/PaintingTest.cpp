@@ -11,6 +11,7 @@
 
 #include "platform/CaptureDebugOutput.h"
 #include "tests/support/TestFolder.h"
+#include "tests/win32/ScreenPhoto.h"
 #include "tests/win32/WindowChecks.h"
 #include "updater/workflow/DisclaimerLayout.h"
 #include "updater/workflow/DisclaimerText.h"
@@ -21,7 +22,6 @@
 namespace overta::win32 {
 namespace {
 
-using test::operator==;
 using test::Shown;
 constexpr platform::Rgb kWhite{255, 255, 255};
 
@@ -108,12 +108,13 @@ TEST(DontTouchWindowTest, ThePopupCoversThePrimaryScreenInItsColourWithTheRedLin
     EXPECT_LE(text.bottom - text.top, suite::kWarningFontHeight);
 
     // On the screen itself, once the display has drawn it.
-    for (int i = 0; i < 100 && !(test::ScreenPixel(1, 1) == background); ++i) test::PumpFor(50);
+    for (int i = 0; i < 100 && !(test::ScreenPhoto().At(1, 1) == background); ++i) test::PumpFor(50);
+    const test::ScreenPhoto screen;
     for (const POINT at : {POINT{1, 1}, POINT{width - 2, 1}, POINT{1, height - 2}, POINT{width - 2, height - 2}})
-        EXPECT_TRUE(test::ScreenPixel(at.x, at.y) == background) << at.x << "," << at.y << " " << Shown(test::ScreenPixel(at.x, at.y));
+        EXPECT_TRUE(screen.At(at.x, at.y) == background) << at.x << "," << at.y << " " << Shown(screen.At(at.x, at.y));
     const int middle = (text.top + text.bottom) / 2;
     int redOnScreen = 0;
-    for (int x = text.left; x < text.right; ++x) redOnScreen += test::ScreenPixel(x, middle) == red ? 1 : 0;
+    for (int x = text.left; x < text.right; ++x) redOnScreen += screen.At(x, middle) == red ? 1 : 0;
     EXPECT_GT(redOnScreen, 10);
 
     warning.Hide();
@@ -123,11 +124,13 @@ TEST(DontTouchWindowTest, ThePopupCoversThePrimaryScreenInItsColourWithTheRedLin
 }
 
 TEST(DisclaimerPaintingTest, TheFrameTheRedTextAndTheButtonsAtTwoClientSizes) {
+    const GdiFont font(workflow::kDisclaimerFontFace, workflow::kDisclaimerFontHeight,
+                       workflow::kDisclaimerFontWeight);
     for (const SIZE client : {SIZE{594, 521}, SIZE{800, 700}}) {
         SCOPED_TRACE(client.cx);
         const workflow::DisclaimerLayout layout = workflow::ComputeDisclaimerLayout(client.cx, client.cy);
         OffscreenPicture picture;
-        PaintDisclaimer(picture, workflow::kDisclaimerText, layout, client.cx, client.cy, true);
+        PaintDisclaimer(picture, font, workflow::kDisclaimerText, layout, client.cx, client.cy, true);
         ASSERT_EQ(picture.Width(), client.cx);
         const platform::Rgb black{0, 0, 0};
         // The frame's outline, the right and bottom edges inside.
@@ -182,10 +185,11 @@ TEST(DisclaimerWindowTest, TheWindowIsCentredAt600By550AndAReleaseOnAcceptRecord
     ::ClientToScreen(window, &origin);
     const workflow::DisclaimerLayout layout = workflow::ComputeDisclaimerLayout(client.right, client.bottom);
     const auto redOnScreen = [&] {
+        const test::ScreenPhoto screen;
         int red = 0;
         for (int y = layout.text.top; y < layout.text.top + 40; ++y)
             for (int x = layout.text.left; x < layout.text.right; x += 2)
-                red += test::ScreenPixel(origin.x + x, origin.y + y) == workflow::kDisclaimerTextColour ? 1 : 0;
+                red += screen.At(origin.x + x, origin.y + y) == workflow::kDisclaimerTextColour ? 1 : 0;
         return red;
     };
     int red = 0;

@@ -16,6 +16,7 @@
 #include "resources/UpdatePageTemplate.h"
 #include "tests/page/UpdateRunFixture.h"
 #include "tests/support/LoopRun.h"
+#include "tests/win32/ScreenPhoto.h"
 #include "tests/win32/WindowChecks.h"
 #include "updater/page/PageTemplate.h"
 #include "win32/Win32Banner.h"
@@ -27,7 +28,6 @@ namespace {
 using win32::Win32PageView;
 using win32::test::ClassOf;
 using win32::test::TextOf;
-using win32::test::operator==;
 
 std::string Shown(const Win32PageView& window, int id) { return TextOf(window.Control(id)); }
 
@@ -119,9 +119,9 @@ TEST_F(SheetTest, TheSystemBuildsTheSheetFromTemplate129AndTheControlsShowThePag
     page.PaintResultBanner();
     win32::test::PumpFor(200);
     const RECT banner = win32::test::ScreenRect(window->Control(kIdcBanner));
+    const win32::test::ScreenPhoto screen;
     for (const POINT at : {POINT{banner.left + 1, banner.top + 1}, POINT{banner.right - 2, banner.bottom - 2}})
-        EXPECT_TRUE(win32::test::ScreenPixel(at.x, at.y) == (platform::Rgb{0, 0, 255}))
-            << win32::test::Shown(win32::test::ScreenPixel(at.x, at.y));
+        EXPECT_TRUE(screen.At(at.x, at.y) == (platform::Rgb{0, 0, 255})) << win32::test::Shown(screen.At(at.x, at.y));
 }
 
 TEST_F(SheetTest, DuringAnUpdateTheBarsFollowThePageAndHiddenControlsStayHidden) {

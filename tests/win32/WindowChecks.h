@@ -1,6 +1,6 @@
-// What the Windows window tests look at: a window's class and text, the
-// colour of a pixel on the screen (as the X server behind Wine shows it),
-// and the thread's messages handed out for a while.
+// What the Windows window tests look at: a window's class, text and place,
+// a colour as the failure messages show it, and the thread's messages handed
+// out for a while. The screen itself: ScreenPhoto.h.
 #pragma once
 
 #include <windows.h>
@@ -22,17 +22,6 @@ inline std::string TextOf(HWND window) {
     wchar_t text[4096] = {};
     ::GetWindowTextW(window, text, 4096);
     return platform::Narrow(text);
-}
-
-inline platform::Rgb ScreenPixel(int x, int y) {
-    const HDC screen = ::GetDC(nullptr);
-    const COLORREF colour = ::GetPixel(screen, x, y);
-    ::ReleaseDC(nullptr, screen);
-    return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
-}
-
-inline bool operator==(const platform::Rgb& a, const platform::Rgb& b) {
-    return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
 inline std::string Shown(const platform::Rgb& rgb) {

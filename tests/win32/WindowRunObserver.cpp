@@ -32,8 +32,21 @@
 
 #include "platform/win32/WideText.h"
 #include "resources/UpdatePageTemplate.h"
+#include "tests/win32/ScreenPhoto.h"
+#include "tests/win32/WindowChecks.h"
 
 namespace {
+
+using overta::win32::test::ClassOf;
+using overta::win32::test::ScreenPhoto;
+using overta::win32::test::ScreenRect;
+using overta::win32::test::Shown;
+using overta::win32::test::TextOf;
+
+constexpr overta::platform::Rgb kBannerBlue{0, 0, 255};
+constexpr overta::platform::Rgb kDisclaimerRed{255, 0, 0};
+constexpr overta::platform::Rgb kPopupColour{56, 191, 199};
+constexpr overta::platform::Rgb kPopupRed{255, 60, 60};
 
 int failures = 0;
 
@@ -46,18 +59,6 @@ void Check(bool ok, const std::string& what) {
 [[noreturn]] void Give(const std::string& why) {
     std::printf("FAIL: %s\n", why.c_str());
     std::exit(2);
-}
-
-std::string ClassOf(HWND window) {
-    wchar_t name[256] = {};
-    ::GetClassNameW(window, name, 256);
-    return overta::platform::Narrow(name);
-}
-
-std::string TextOf(HWND window) {
-    wchar_t text[1024] = {};
-    ::GetWindowTextW(window, text, 1024);
-    return overta::platform::Narrow(text);
 }
 
 // The first visible top-level window for which `match` holds.
@@ -89,84 +90,6 @@ HWND WaitFor(HANDLE tool, double seconds, const std::function<HWND()>& found) {
     return nullptr;
 }
 
-// The screen at one moment, its pixels readable and savable.
-class Photo {
-public:
-    Photo() {
-        width_ = ::GetSystemMetrics(SM_CXSCREEN);
-        height_ = ::GetSystemMetrics(SM_CYSCREEN);
-        BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width_, -height_, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        void* bits = nullptr;
-        bitmap_ = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        dc_ = ::CreateCompatibleDC(nullptr);
-        ::SelectObject(dc_, bitmap_);
-        const HDC screen = ::GetDC(nullptr);
-        ::BitBlt(dc_, 0, 0, width_, height_, screen, 0, 0, SRCCOPY);
-        ::ReleaseDC(nullptr, screen);
-        ::GdiFlush();
-        bits_ = static_cast<const DWORD*>(bits);
-    }
-    ~Photo() {
-        ::DeleteDC(dc_);
-        ::DeleteObject(bitmap_);
-    }
-    // 0xRRGGBB; 0 outside the screen.
-    DWORD At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
-        return bits_[y * width_ + x] & 0xFFFFFF;
-    }
-    // Saves the area (the whole screen by default) as a 24-bit BMP.
-    void Save(const std::string& path, RECT area) const {
-        area.left = std::max<LONG>(area.left, 0);
-        area.top = std::max<LONG>(area.top, 0);
-        area.right = std::min<LONG>(area.right, width_);
-        area.bottom = std::min<LONG>(area.bottom, height_);
-        const int w = area.right - area.left, h = area.bottom - area.top;
-        if (w <= 0 || h <= 0) return;
-        const int stride = (w * 3 + 3) & ~3;
-        std::vector<unsigned char> data(static_cast<size_t>(stride) * h);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const DWORD p = At(area.left + x, area.top + h - 1 - y);  // bottom-up
-                unsigned char* d = &data[static_cast<size_t>(y) * stride + x * 3];
-                d[0] = p & 0xFF, d[1] = (p >> 8) & 0xFF, d[2] = (p >> 16) & 0xFF;
-            }
-        BITMAPFILEHEADER file{};
-        BITMAPINFOHEADER info{sizeof(info), w, h, 1, 24, BI_RGB, static_cast<DWORD>(data.size()), 0, 0, 0, 0};
-        file.bfType = 0x4D42;
-        file.bfOffBits = sizeof(file) + sizeof(info);
-        file.bfSize = file.bfOffBits + static_cast<DWORD>(data.size());
-        if (std::FILE* out = _wfopen(overta::platform::Widen(path).c_str(), L"wb")) {
-            std::fwrite(&file, sizeof(file), 1, out);
-            std::fwrite(&info, sizeof(info), 1, out);
-            std::fwrite(data.data(), 1, data.size(), out);
-            std::fclose(out);
-        }
-    }
-    void Save(const std::string& path) const { Save(path, RECT{0, 0, width_, height_}); }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-
-private:
-    int width_ = 0, height_ = 0;
-    HBITMAP bitmap_ = nullptr;
-    HDC dc_ = nullptr;
-    const DWORD* bits_ = nullptr;
-};
-
-std::string Hex(DWORD colour) {
-    char text[16];
-    std::snprintf(text, sizeof text, "#%06lX", static_cast<unsigned long>(colour));
-    return text;
-}
-
-RECT ScreenRect(HWND window) {
-    RECT r{};
-    ::GetWindowRect(window, &r);
-    return r;
-}
-
 HWND ControlOf(HWND sheet, int id) {
     struct Search {
         int id;
@@ -187,21 +110,21 @@ HWND ControlOf(HWND sheet, int id) {
 }
 
 // The banner blue at pixels along its left and right edges.
-void CheckBanner(const Photo& photo, HWND banner, const std::string& when) {
+void CheckBanner(const ScreenPhoto& photo, HWND banner, const std::string& when) {
     const RECT r = ScreenRect(banner);
     bool blue = r.right > r.left;
     for (const POINT at : {POINT{r.left + 2, r.top + 2}, POINT{r.left + 2, r.bottom - 3}, POINT{r.right - 3, r.top + 2},
                            POINT{r.right - 3, r.bottom - 3}, POINT{r.left + 6, (r.top + r.bottom) / 2}})
-        blue = blue && photo.At(at.x, at.y) == 0x0000FF;
+        blue = blue && photo.At(at.x, at.y) == kBannerBlue;
     Check(blue, when + ": the banner is blue (0, 0, 255) at its corners");
 }
 
 // The share of the bar's inner row that has the fill colour of its left end.
-double BarFill(const Photo& photo, HWND bar) {
+double BarFill(const ScreenPhoto& photo, HWND bar) {
     const RECT r = ScreenRect(bar);
     const int y = (r.top + r.bottom) / 2;
     const int left = r.left + 2, right = r.right - 2;
-    const DWORD fill = photo.At(left + 1, y);
+    const overta::platform::Rgb fill = photo.At(left + 1, y);
     int filled = 0;
     for (int x = left; x < right; ++x) filled += photo.At(x, y) == fill ? 1 : 0;
     return right > left ? static_cast<double>(filled) / (right - left) : 0;
@@ -241,10 +164,10 @@ int wmain(int argc, wchar_t** argv) {
         // Photographed once its loop has painted it (every 100 ms).
         int red = 0;
         for (int attempt = 0; attempt < 100 && red <= 20; ++attempt) {
-            const Photo photo;
+            const ScreenPhoto photo;
             red = 0;
             for (int y = origin.y + client.bottom / 25; y < origin.y + client.bottom / 25 + 30; ++y)
-                for (int x = origin.x; x < origin.x + client.right; ++x) red += photo.At(x, y) == 0xFF0000 ? 1 : 0;
+                for (int x = origin.x; x < origin.x + client.right; ++x) red += photo.At(x, y) == kDisclaimerRed ? 1 : 0;
             if (red > 20 || attempt == 99) photo.Save(photos + "\\screen-disclaimer.bmp");
             else ::Sleep(50);
         }
@@ -298,7 +221,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!mid) Give("never saw the download under way");
     {
         ::Sleep(60);  // the window follows once per frame
-        const Photo photo;
+        const ScreenPhoto photo;
         after = static_cast<int>(::SendMessageW(download, PBM_GETPOS, 0, 0));
         photo.Save(photos + "\\screen-mid-download.bmp");
         photo.Save(photos + "\\sheet-mid-download.bmp", ScreenRect(sheet));
@@ -322,7 +245,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!full) Give("never saw the download's end");
     {
         ::Sleep(60);  // the window follows once per frame
-        const Photo photo;
+        const ScreenPhoto photo;
         photo.Save(photos + "\\screen-download-end.bmp");
         photo.Save(photos + "\\sheet-download-end.bmp", ScreenRect(sheet));
         Check(BarFill(photo, download) > 0.97, "at the download's end the bar is full on the screen");
@@ -342,20 +265,20 @@ int wmain(int argc, wchar_t** argv) {
         Check(r.left == 0 && r.top == 0 && r.right == cx && r.bottom == cy, "the popup covers the primary screen");
         // Shown before it is painted: photographed until its picture is on
         // the screen, while it is up.
-        std::unique_ptr<Photo> photo;
+        std::unique_ptr<ScreenPhoto> photo;
         do {
-            photo = std::make_unique<Photo>();
-            if (photo->At(1, 1) == 0x38BFC7) break;
+            photo = std::make_unique<ScreenPhoto>();
+            if (photo->At(1, 1) == kPopupColour) break;
             ::Sleep(2);
         } while (::IsWindowVisible(popup));
         photo->Save(photos + "\\screen-uniformity.bmp");
         bool coloured = true;
         for (const POINT at : {POINT{1, 1}, POINT{cx - 2, 1}, POINT{1, cy - 2}, POINT{cx - 2, cy - 2}, POINT{cx / 2, cy / 4}})
-            coloured = coloured && photo->At(at.x, at.y) == 0x38BFC7;
-        Check(coloured, "the popup is (56, 191, 199) over the screen: " + Hex(photo->At(1, 1)));
+            coloured = coloured && photo->At(at.x, at.y) == kPopupColour;
+        Check(coloured, "the popup is (56, 191, 199) over the screen: " + Shown(photo->At(1, 1)));
         int red = 0;
         for (int y = cy / 2 - 30; y < cy / 2 + 30; ++y)
-            for (int x = 0; x < cx; x += 2) red += photo->At(x, y) == 0xFF3C3C ? 1 : 0;
+            for (int x = 0; x < cx; x += 2) red += photo->At(x, y) == kPopupRed ? 1 : 0;
         Check(red > 50, "its line is (255, 60, 60) across the middle");
     }
 

@@ -52,6 +52,8 @@ public:
     void Follow(const PageView& view, std::uint64_t nowMs);
 
     bool Behind() const { return behind_; }
+    // Whether the window shows the wait cursor now.
+    bool WaitCursorShown() const { return waitCursorShown_; }
     std::chrono::milliseconds FramePeriod() const { return framePeriod_; }
     // How many times a control's shown value was set.
     int Updates() const { return updates_; }
